@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/local_clock.h"
+
+namespace tablegrowth {
+
+/// The log entry for `message` at moment `at`: "YYYY/MM/DD HH:MM:SS ", the message, and a line
+/// end unless the message already ends with one. A message of several lines carries the date
+/// and time once, in front of its first line.
+std::string formatLogEntry(const LocalDateTime& at, std::string_view message);
+
+/// Writes the entry for `message`, stamped with the current local time, to standard error in
+/// one write.
+void logLine(std::string_view message);
+
+/// Writes the entry for `message` like logLine, then ends the process at once with exit status
+/// 1: no destructor, exit handler or closing step runs, and open connections end with the
+/// process.
+[[noreturn]] void logFatal(std::string_view message);
+
+}  // namespace tablegrowth

@@ -1,0 +1,22 @@
+#include "console/output.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace tablegrowth {
+
+void writeText(Stream stream, std::string_view text) {
+    const int fd = stream == Stream::Out ? STDOUT_FILENO : STDERR_FILENO;
+    // One write normally takes the whole line; the loop only finishes what a signal or a
+    // full pipe cut short.
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+}
+
+}  // namespace tablegrowth

@@ -1,0 +1,42 @@
+#include "console/output.h"
+
+#include <string>
+#include <windows.h>
+
+namespace tablegrowth {
+
+namespace {
+
+std::wstring utf16From(std::string_view text) {
+    if (text.empty()) return {};
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        size);
+    return wide;
+}
+
+}  // namespace
+
+void writeText(Stream stream, std::string_view text) {
+    HANDLE handle = GetStdHandle(stream == Stream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) {
+        // An interactive console: UTF-16 through the console interface, whatever the code page.
+        const std::wstring wide = utf16From(text);
+        DWORD written = 0;
+        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    // A pipe or a file: the UTF-8 bytes unchanged, line ends included as they are.
+    while (!text.empty()) {
+        DWORD written = 0;
+        if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
+            return;
+        text.remove_prefix(written);
+    }
+}
+
+}  // namespace tablegrowth
