@@ -1,0 +1,25 @@
+#include "configuration/config.h"
+
+#include <string>
+
+#include "configuration/config_decoder.h"
+#include "configuration/whole_file.h"
+#include "console/log.h"
+
+namespace tablegrowth {
+
+Config config;
+
+void loadConfig() {
+    std::string content;
+    if (auto read = readWholeFile("app.yml")) {
+        content = std::move(*read);
+    } else {
+        logLine("错误读取文件: " + read.error());
+    }
+    if (auto decoded = decodeConfig(content, config); !decoded) {
+        logLine("无法解析YAML: " + decoded.error());
+    }
+}
+
+}  // namespace tablegrowth

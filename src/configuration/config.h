@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace tablegrowth {
+
+/// The database settings of app.yml's `mysql` section: UTF-8 texts, empty unless the file sets
+/// them. None is validated or defaulted when read.
+struct Mysql {
+    std::string Host;      ///< key `host`: "name", "name:port", "[v6]:port" or a bare address
+    std::string Port;      ///< key `port`: read and kept, never used for the connection
+    std::string User;      ///< key `user`: login name
+    std::string Password;  ///< key `password`: login password
+    std::string Database;  ///< key `database`: the schema counted, which also holds `datastat`
+};
+
+/// The tool's whole configuration.
+struct Config {
+    tablegrowth::Mysql Mysql;  ///< key `mysql`
+};
+
+/// The process-wide configuration: empty at start, written only by loadConfig.
+extern Config config;
+
+/// Reads "app.yml" from the working directory into `config`. A file that cannot be read is
+/// logged as "错误读取文件: open app.yml: <system message>" and read as empty; content that
+/// does not decode is logged as "无法解析YAML: <reason>", keeping what was decoded. Never stops
+/// the program. Call once, first thing in main.
+void loadConfig();
+
+}  // namespace tablegrowth

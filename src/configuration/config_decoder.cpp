@@ -1,0 +1,257 @@
+#include "configuration/config_decoder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "configuration/yaml_scalar.h"
+#include "configuration/yaml_tree.h"
+
+namespace tablegrowth {
+
+namespace {
+
+using Node = YamlNode;
+using Pairs = std::vector<std::pair<const Node*, const Node*>>;
+
+// Merges may fan out (a list of aliases, each merging a list of aliases ...): these bounds keep
+// a hostile file from taking unbounded time, memory or stack.
+constexpr int kMaxMergedMappings = 10000;
+constexpr int kMaxMergeDepth = 100;
+
+struct Problem {
+    int line;
+    std::string text;
+};
+
+// A Go-style quoted string, as the repeated-key message shows keys.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+            case '"': out += "\\\""; continue;
+            case '\\': out += "\\\\"; continue;
+            case '\a': out += "\\a"; continue;
+            case '\b': out += "\\b"; continue;
+            case '\f': out += "\\f"; continue;
+            case '\n': out += "\\n"; continue;
+            case '\r': out += "\\r"; continue;
+            case '\t': out += "\\t"; continue;
+            case '\v': out += "\\v"; continue;
+            default: break;
+        }
+        char escaped[16];
+        if (c < 0x20 || c == 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // C1 control characters (U+0080..U+009F) are not printable either.
+            std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                          static_cast<unsigned char>(text[i + 1]));
+            out += escaped;
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// A scalar's text as the cannot-unmarshal message shows it: at most 10 bytes, else the
+// first 7 and "...".
+std::string shownValue(const Node& node) {
+    if (node.kind != Node::Kind::Scalar) return "";
+    if (node.value.size() > 10) return " `" + node.value.substr(0, 7) + "...`";
+    return " `" + node.value + "`";
+}
+
+bool isMergeKey(const Node& key) {
+    if (key.kind != Node::Kind::Scalar) return false;
+    if (key.tag.empty()) return key.plain && key.value == "<<";
+    return shortTag(key.tag) == "!!merge";
+}
+
+class Decoder {
+public:
+    // Set when decoding must stop at once; the problems collected so far are then dropped.
+    std::string stopped;
+    std::vector<Problem> problems;
+
+    void decodeRoot(const Node& root, Config& into) {
+        forEachPair(root, "Config", [&](std::string_view key, const Node& value) {
+            if (key == "mysql") decodeMysql(value, into.Mysql);
+        });
+    }
+
+private:
+    void decodeMysql(const Node& node, Mysql& mysql) {
+        forEachPair(node, "Mysql", [&](std::string_view key, const Node& value) {
+            if (key == "host") decodeText(value, mysql.Host);
+            else if (key == "port") decodeText(value, mysql.Port);
+            else if (key == "user") decodeText(value, mysql.User);
+            else if (key == "password") decodeText(value, mysql.Password);
+            else if (key == "database") decodeText(value, mysql.Database);
+        });
+    }
+
+    void decodeText(const Node& node, std::string& member) {
+        if (!stopped.empty()) return;
+        if (node.kind != Node::Kind::Scalar) {
+            cannotUnmarshal(node, "string");
+            return;
+        }
+        if (!checkTag(node) || isNull(node)) return;
+        if (shortTag(node.tag) == "!!binary") {
+            auto decoded = decodeBase64(node.value);
+            if (!decoded) {
+                stop(node, "!!binary value contains invalid base64 data");
+                return;
+            }
+            member = std::move(*decoded);
+            return;
+        }
+        member = node.value;
+    }
+
+    // Calls `visit` with each key's text and its value, for a mapping expected where a record
+    // of `typeName` goes. Keys that are not scalars match nothing and are skipped.
+    void forEachPair(const Node& node, const char* typeName,
+                     const std::function<void(std::string_view, const Node&)>& visit) {
+        if (!stopped.empty()) return;
+        if (node.kind != Node::Kind::Mapping) {
+            if (node.kind == Node::Kind::Scalar && (!checkTag(node) || isNull(node))) return;
+            cannotUnmarshal(node, typeName);
+            return;
+        }
+        Pairs pairs;
+        if (!effectivePairs(node, pairs, 0)) return;
+        for (const auto& [key, value] : pairs) {
+            if (!stopped.empty()) return;
+            if (key->kind != Node::Kind::Scalar || !checkTag(*key)) continue;
+            visit(key->value, *value);
+        }
+    }
+
+    // The key-value pairs a mapping stands for: its own, then those of the mappings it merges
+    // that it does not hold itself (in a merged list, earlier mappings win). False when the
+    // mapping is skipped (it repeats a key) or decoding stopped.
+    bool effectivePairs(const Node& mapping, Pairs& pairs, int depth) {
+        if (++mergedMappings_ > kMaxMergedMappings || depth > kMaxMergeDepth) {
+            stop(mapping, "document contains excessive aliasing");
+            return false;
+        }
+        if (repeatsAKey(mapping)) return false;
+        std::vector<const Node*> merged;
+        for (size_t i = 0; i + 1 < mapping.children.size(); i += 2) {
+            const Node* key = mapping.children[i];
+            const Node* value = mapping.children[i + 1];
+            if (isMergeKey(*key)) {
+                if (!mergeSources(*value, merged)) return false;
+            } else {
+                pairs.emplace_back(key, value);
+            }
+        }
+        for (const Node* source : merged) {
+            Pairs inherited;
+            if (!effectivePairs(*source, inherited, depth + 1)) {
+                if (!stopped.empty()) return false;
+                continue;
+            }
+            for (const auto& pair : inherited) {
+                if (!holdsKey(pairs, *pair.first)) pairs.push_back(pair);
+            }
+        }
+        return true;
+    }
+
+    bool mergeSources(const Node& value, std::vector<const Node*>& sources) {
+        if (value.kind == Node::Kind::Mapping) {
+            sources.push_back(&value);
+            return true;
+        }
+        if (value.kind == Node::Kind::Sequence) {
+            for (const Node* item : value.children) {
+                if (item->kind != Node::Kind::Mapping) {
+                    stop(*item, "map merge requires map or sequence of maps as the value");
+                    return false;
+                }
+                sources.push_back(item);
+            }
+            return true;
+        }
+        stop(value, "map merge requires map or sequence of maps as the value");
+        return false;
+    }
+
+    static bool holdsKey(const Pairs& pairs, const Node& key) {
+        if (key.kind != Node::Kind::Scalar) return false;
+        return std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) {
+            return pair.first->kind == Node::Kind::Scalar && pair.first->value == key.value;
+        });
+    }
+
+    // Records each repeat of a scalar key against its first occurrence.
+    bool repeatsAKey(const Node& mapping) {
+        bool repeats = false;
+        const auto& c = mapping.children;
+        for (size_t j = 2; j < c.size(); j += 2) {
+            if (c[j]->kind != Node::Kind::Scalar) continue;
+            for (size_t i = 0; i < j; i += 2) {
+                if (c[i]->kind == Node::Kind::Scalar && c[i]->value == c[j]->value) {
+                    problems.push_back({c[j]->line, "line " + std::to_string(c[j]->line) +
+                                                        ": mapping key " + quoted(c[j]->value) +
+                                                        " already defined at line " +
+                                                        std::to_string(c[i]->line)});
+                    repeats = true;
+                    break;
+                }
+            }
+        }
+        return repeats;
+    }
+
+    bool checkTag(const Node& scalar) {
+        if (scalar.tag.empty() || tagFitsText(scalar)) return true;
+        stop(scalar, "cannot decode " + implicitTag(scalar.value) + shownValue(scalar) + " as a " +
+                         shortTag(scalar.tag));
+        return false;
+    }
+
+    void cannotUnmarshal(const Node& node, const char* typeName) {
+        problems.push_back({node.line, "line " + std::to_string(node.line) + ": cannot unmarshal " +
+                                           nodeTag(node) + shownValue(node) + " into " + typeName});
+    }
+
+    void stop(const Node& node, const std::string& problem) {
+        if (stopped.empty()) stopped = "yaml: line " + std::to_string(node.line) + ": " + problem;
+    }
+
+    int mergedMappings_ = 0;
+};
+
+}  // namespace
+
+std::expected<void, std::string> decodeConfig(std::string_view content, Config& into) {
+    auto document = parseFirstDocument(content);
+    if (!document) return std::unexpected(document.error());
+    if (!document->root) return {};
+
+    Decoder decoder;
+    decoder.decodeRoot(*document->root, into);
+    if (!decoder.stopped.empty()) return std::unexpected(decoder.stopped);
+    if (decoder.problems.empty()) return {};
+
+    // Merged mappings are visited out of document order.
+    std::stable_sort(decoder.problems.begin(), decoder.problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    std::string text = "yaml: unmarshal errors:";
+    for (const Problem& problem : decoder.problems) text += "\n  " + problem.text;
+    return std::unexpected(text);
+}
+
+}  // namespace tablegrowth

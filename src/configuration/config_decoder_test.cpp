@@ -1,0 +1,223 @@
+#include "configuration/config_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tablegrowth {
+namespace {
+
+// Every case starts from this record, so "untouched" shows as these values.
+const Mysql kBefore{"H", "P", "U", "W", "D"};
+
+struct Case {
+    const char* name;
+    std::string yaml;
+    std::string error;  // empty: decoding succeeds
+    Mysql after;
+};
+
+void expectCase(const Case& c) {
+    SCOPED_TRACE(c.name);
+    Config config{kBefore};
+    const auto outcome = decodeConfig(c.yaml, config);
+    if (c.error.empty()) {
+        EXPECT_TRUE(outcome.has_value()) << outcome.error();
+    } else {
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error(), c.error);
+    }
+    EXPECT_EQ(config.Mysql.Host, c.after.Host);
+    EXPECT_EQ(config.Mysql.Port, c.after.Port);
+    EXPECT_EQ(config.Mysql.User, c.after.User);
+    EXPECT_EQ(config.Mysql.Password, c.after.Password);
+    EXPECT_EQ(config.Mysql.Database, c.after.Database);
+}
+
+TEST(DecodeConfig, NoDocumentLeavesTheRecordUntouched) {
+    const Case cases[] = {
+        {"empty", "", "", kBefore},
+        {"blanks", "  \n\n   \n", "", kBefore},
+        {"comments", "# a comment\n  # another\n", "", kBefore},
+        {"byte-order mark", "\xEF\xBB\xBF", "", kBefore},
+        {"bare document marker", "---\n", "", kBefore},
+        {"null document", "~\n", "", kBefore},
+        {"null mysql", "mysql:\n", "", kBefore},
+        {"mysql: null", "mysql: null\n", "", kBefore},
+    };
+    for (const auto& c : cases) expectCase(c);
+}
+
+TEST(DecodeConfig, ScalarsArriveAsWritten) {
+    const Case cases[] = {
+        {"all five", "mysql:\n  host: db.example:3307\n  port: 3306\n  user: census\n"
+                     "  password: s3cret\n  database: shop\n",
+         "", {"db.example:3307", "3306", "census", "s3cret", "shop"}},
+        {"some keys only", "mysql:\n  user: u\n", "", {"H", "P", "u", "W", "D"}},
+        {"quoted number equals plain", "mysql: {port: \"3306\", user: '3306'}\n", "",
+         {"H", "3306", "3306", "W", "D"}},
+        {"numbers, dates and truth values are not re-formatted",
+         "mysql:\n  port: 0x0C\n  password: yes\n  user: 1e3\n  database: 2024-01-01\n"
+         "  host: 007\n",
+         "", {"007", "0x0C", "1e3", "yes", "2024-01-01"}},
+        {"nulls leave members as they were",
+         "mysql:\n  host: ~\n  port: null\n  user: Null\n  password: NULL\n  database:\n", "",
+         kBefore},
+        {"quoted empty text sets a member empty", "mysql:\n  host: ''\n  port: \"\"\n", "",
+         {"", "", "U", "W", "D"}},
+        {"quoted null words are texts", "mysql: {host: '~', port: \"null\", user: !!str ~}\n",
+         "", {"~", "null", "~", "W", "D"}},
+        {"escapes and folding", "mysql:\n  password: \"a\\tb\\u4e2d\\\"\"\n  host: >\n    one\n"
+                                "    two\n  user: |\n    line\n  database: 'it''s'\n",
+         "", {"one two\n", "P", "line\n", "a\tb中\"", "it's"}},
+        {"Chinese text", "mysql:\n  user: 统计\n  database: 数据库\n", "",
+         {"H", "P", "统计", "W", "数据库"}},
+        {"binary", "mysql:\n  password: !!binary c2VjcmV0\n  user: !!binary |\n    dXNl\n    cg==\n",
+         "", {"H", "P", "user", "secret", "D"}},
+        {"fitting explicit tags", "mysql: {port: !!int 3306, user: !!float 1, password: !!bool no}\n",
+         "", {"H", "3306", "1", "no", "D"}},
+        {"keys are case-sensitive", "mysql:\n  Host: x\n  HOST: y\n  host: z\nMysql:\n  user: q\n",
+         "", {"z", "P", "U", "W", "D"}},
+        {"quoted keys match", "\"mysql\":\n  'user': u\n", "", {"H", "P", "u", "W", "D"}},
+        {"unknown keys skipped with their values at any level",
+         "logging: {level: [1, 2], x: !!int abc}\nmysql:\n  extra: {a: [b]}\n  user: u\n", "",
+         {"H", "P", "u", "W", "D"}},
+        {"only the first document", "mysql: {user: first}\n---\nmysql: {user: second}\n", "",
+         {"H", "P", "first", "W", "D"}},
+        {"version 1.1 accepted", "%YAML 1.1\n---\nmysql: {user: u}\n", "", {"H", "P", "u", "W", "D"}},
+        {"UTF-16LE with byte-order mark",
+         std::string("\xFF\xFEm\0y\0s\0q\0l\0:\0 \0{\0u\0s\0e\0r\0:\0 \0\x2d\x4e}\0", 34), "",
+         {"H", "P", "中", "W", "D"}},
+        {"UTF-16BE with byte-order mark",
+         std::string("\xFE\xFF\0m\0y\0s\0q\0l\0:\0 \0{\0u\0s\0e\0r\0:\0 \x4e\x2d\0}", 34), "",
+         {"H", "P", "中", "W", "D"}},
+    };
+    for (const auto& c : cases) expectCase(c);
+}
+
+TEST(DecodeConfig, AnchorsAliasesAndMerges) {
+    const Case cases[] = {
+        {"alias", "base: &h db1\nmysql: {host: *h, user: *h}\n", "", {"db1", "P", "db1", "W", "D"}},
+        {"merge a mapping, own keys win wherever they stand",
+         "defaults: &d {host: a, user: b, port: '1'}\nmysql:\n  user: own\n  <<: *d\n", "",
+         {"a", "1", "own", "W", "D"}},
+        {"an own null still wins over a merged value",
+         "defaults: &d {host: a}\nmysql:\n  host: ~\n  <<: *d\n", "", kBefore},
+        {"merge a list: earlier mappings win",
+         "a: &a {host: first}\nb: &b {host: second, user: b}\nmysql:\n  <<: [*a, *b]\n", "",
+         {"first", "P", "b", "W", "D"}},
+        {"merge at the top level", "m: &m {mysql: {user: u}}\n<<: *m\n", "",
+         {"H", "P", "u", "W", "D"}},
+        {"quoted << is an ordinary key", "mysql: {\"<<\": {user: u}}\n", "", kBefore},
+    };
+    for (const auto& c : cases) expectCase(c);
+}
+
+TEST(DecodeConfig, UnmarshalErrorsAreCollectedWhileDecodingGoesOn) {
+    const Case cases[] = {
+        {"a list for host", "mysql:\n  host: [a, b]\n  user: u\n  password: p\n",
+         "yaml: unmarshal errors:\n  line 2: cannot unmarshal !!seq into string",
+         {"H", "P", "u", "p", "D"}},
+        {"a mapping for user", "mysql:\n  user: {a: 1}\n  host: h\n",
+         "yaml: unmarshal errors:\n  line 2: cannot unmarshal !!map into string",
+         {"h", "P", "U", "W", "D"}},
+        {"a scalar for mysql", "mysql: 5\n",
+         "yaml: unmarshal errors:\n  line 1: cannot unmarshal !!int `5` into Mysql", kBefore},
+        {"a long scalar is cut", "mysql: this is far too long\n",
+         "yaml: unmarshal errors:\n  line 1: cannot unmarshal !!str `this is...` into Mysql",
+         kBefore},
+        {"ten bytes are shown whole", "mysql: '0123456789'\n",
+         "yaml: unmarshal errors:\n  line 1: cannot unmarshal !!str `0123456789` into Mysql",
+         kBefore},
+        {"a quoted empty text for mysql", "mysql: ''\n",
+         "yaml: unmarshal errors:\n  line 1: cannot unmarshal !!str `` into Mysql", kBefore},
+        {"a sequence at the top", "- mysql\n",
+         "yaml: unmarshal errors:\n  line 1: cannot unmarshal !!seq into Config", kBefore},
+        {"a scalar at the top", "true\n",
+         "yaml: unmarshal errors:\n  line 1: cannot unmarshal !!bool `true` into Config", kBefore},
+        {"problems in document order, merged ones included",
+         "d: &d {port: [1]}\nmysql:\n  host: [x]\n  <<: *d\n  user: {}\n  database: db\n",
+         "yaml: unmarshal errors:\n  line 1: cannot unmarshal !!seq into string\n"
+         "  line 3: cannot unmarshal !!seq into string\n"
+         "  line 5: cannot unmarshal !!map into string",
+         {"H", "P", "U", "W", "db"}},
+        {"a repeated key skips its mapping whole",
+         "mysql:\n  user: a\n  host: h\n  user: b\nother: {x: 1}\n",
+         "yaml: unmarshal errors:\n  line 4: mapping key \"user\" already defined at line 2",
+         kBefore},
+        {"a repeated key at the top skips everything", "mysql: {user: a}\nmysql: {user: b}\n",
+         "yaml: unmarshal errors:\n  line 2: mapping key \"mysql\" already defined at line 1",
+         kBefore},
+        {"repeated keys are quoted with escapes",
+         "mysql:\n  \"a\\\"b\\n\": 1\n  \"a\\\"b\\n\": 2\n  user: u\n",
+         "yaml: unmarshal errors:\n  line 3: mapping key \"a\\\"b\\n\" already defined at line 2",
+         kBefore},
+    };
+    for (const auto& c : cases) expectCase(c);
+}
+
+TEST(DecodeConfig, FailuresThatStopDecoding) {
+    const Case cases[] = {
+        {"an integer tag on letters", "mysql:\n  user: u\n  port: !!int abc\n  host: h\n",
+         "yaml: line 3: cannot decode !!str `abc` as a !!int", {"H", "P", "u", "W", "D"}},
+        {"a bool tag on a number", "mysql: {user: !!bool 12}\n",
+         "yaml: line 1: cannot decode !!int `12` as a !!bool", kBefore},
+        {"invalid base64", "mysql: {password: !!binary 'not base64!'}\n",
+         "yaml: line 1: !!binary value contains invalid base64 data", kBefore},
+        {"a scalar to merge", "mysql:\n  <<: text\n",
+         "yaml: line 2: map merge requires map or sequence of maps as the value", kBefore},
+    };
+    for (const auto& c : cases) expectCase(c);
+}
+
+TEST(DecodeConfig, SyntaxErrorsStoreNothing) {
+    const Case cases[] = {
+        {"a bad last line", "mysql:\n  user: u\n  host: h\n  : : ]\n",
+         "yaml: line 4: did not find expected key", kBefore},
+        {"a tab at the start of a line", "mysql:\n\tuser: u\n",
+         "yaml: line 2: found character that cannot start any token", kBefore},
+        {"an unclosed quote", "mysql: {user: \"u}\n",
+         "yaml: line 2: found unexpected end of stream", kBefore},
+        {"invalid UTF-8", "mysql: {user: \xC3\x28}\n", "yaml: invalid trailing UTF-8 octet",
+         kBefore},
+        {"invalid UTF-16", std::string("\xFF\xFE" "a\0\x00\xDC", 6),
+         "yaml: unexpected low surrogate area", kBefore},
+        {"version 1.2 refused", "%YAML 1.2\n---\nmysql: {user: u}\n",
+         "yaml: line 1: found incompatible YAML document", kBefore},
+        {"an unknown anchor", "mysql: {user: *nowhere}\n",
+         "yaml: line 1: unknown anchor 'nowhere' referenced", kBefore},
+        {"an alias inside its own anchor", "a: &a {b: *a}\nmysql: {user: u}\n",
+         "yaml: line 1: unknown anchor 'a' referenced", kBefore},
+    };
+    for (const auto& c : cases) expectCase(c);
+}
+
+TEST(DecodeConfig, ExcessiveAliasingFailsQuickly) {
+    // Nine levels of ten-fold merges would visit a billion mappings.
+    std::string yaml = "a0: &a0 {host: x}\n";
+    for (int level = 1; level <= 9; ++level) {
+        const std::string previous = "*a" + std::to_string(level - 1);
+        yaml += "a" + std::to_string(level) + ": &a" + std::to_string(level) + " {<<: [";
+        for (int i = 0; i < 10; ++i) yaml += (i ? ", " : "") + previous;
+        yaml += "]}\n";
+    }
+    yaml += "mysql:\n  <<: *a9\n";
+    Config config{kBefore};
+    const auto outcome = decodeConfig(yaml, config);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().substr(0, 6), "yaml: ");
+    EXPECT_NE(outcome.error().find("excessive aliasing"), std::string::npos) << outcome.error();
+
+    // A chain of merges deeper than the stack should go.
+    std::string chain = "m0: &m0 {user: deep}\n";
+    for (int i = 1; i <= 5000; ++i)
+        chain += "m" + std::to_string(i) + ": &m" + std::to_string(i) + " {<<: *m" +
+                 std::to_string(i - 1) + "}\n";
+    chain += "mysql: *m5000\n";
+    const auto deep = decodeConfig(chain, config);
+    ASSERT_FALSE(deep.has_value());
+    EXPECT_NE(deep.error().find("excessive aliasing"), std::string::npos) << deep.error();
+}
+
+}  // namespace
+}  // namespace tablegrowth

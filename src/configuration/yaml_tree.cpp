@@ -1,0 +1,139 @@
+#include "configuration/yaml_tree.h"
+
+#include <map>
+#include <yaml.h>
+
+namespace tablegrowth {
+
+namespace {
+
+std::string lineError(std::size_t zeroBasedLine, const std::string& problem) {
+    return "yaml: line " + std::to_string(zeroBasedLine + 1) + ": " + problem;
+}
+
+std::string parserError(const yaml_parser_t& parser) {
+    const std::string problem = parser.problem ? parser.problem : "unknown problem";
+    // The reader checks the encoding before any line is counted: it knows only an offset.
+    if (parser.error == YAML_READER_ERROR) return "yaml: " + problem;
+    return lineError(parser.problem_mark.line, problem);
+}
+
+const char* text(const yaml_char_t* value) {
+    return value ? reinterpret_cast<const char*>(value) : nullptr;
+}
+
+// Builds the tree from libyaml's events; `open` holds the collections not yet ended.
+class TreeBuilder {
+public:
+    explicit TreeBuilder(YamlDocument& document) : document_(document) {}
+
+    std::expected<void, std::string> add(const yaml_event_t& event) {
+        switch (event.type) {
+            case YAML_DOCUMENT_START_EVENT: {
+                const auto* version = event.data.document_start.version_directive;
+                if (version && (version->major != 1 || version->minor != 1))
+                    return std::unexpected(
+                        lineError(event.start_mark.line, "found incompatible YAML document"));
+                return {};
+            }
+            case YAML_ALIAS_EVENT: {
+                const auto found = anchors_.find(text(event.data.alias.anchor));
+                if (found == anchors_.end())
+                    return std::unexpected(lineError(
+                        event.start_mark.line, std::string("unknown anchor '") +
+                                                   text(event.data.alias.anchor) + "' referenced"));
+                attach(found->second);
+                return {};
+            }
+            case YAML_SCALAR_EVENT: {
+                YamlNode& node = make(YamlNode::Kind::Scalar, event.data.scalar.tag, event);
+                node.value.assign(text(event.data.scalar.value), event.data.scalar.length);
+                node.plain = event.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
+                finish(node, event.data.scalar.anchor);
+                return {};
+            }
+            case YAML_SEQUENCE_START_EVENT:
+                open_.push_back(
+                    {&make(YamlNode::Kind::Sequence, event.data.sequence_start.tag, event),
+                     anchorOf(event.data.sequence_start.anchor)});
+                return {};
+            case YAML_MAPPING_START_EVENT:
+                open_.push_back(
+                    {&make(YamlNode::Kind::Mapping, event.data.mapping_start.tag, event),
+                     anchorOf(event.data.mapping_start.anchor)});
+                return {};
+            case YAML_SEQUENCE_END_EVENT:
+            case YAML_MAPPING_END_EVENT: {
+                const Open done = open_.back();
+                open_.pop_back();
+                attach(done.node);
+                if (!done.anchor.empty()) anchors_[done.anchor] = done.node;
+                return {};
+            }
+            default:
+                return {};
+        }
+    }
+
+private:
+    struct Open {
+        YamlNode* node;
+        std::string anchor;
+    };
+
+    static std::string anchorOf(const yaml_char_t* anchor) { return anchor ? text(anchor) : ""; }
+
+    YamlNode& make(YamlNode::Kind kind, const yaml_char_t* tag, const yaml_event_t& event) {
+        document_.nodes.push_back(std::make_unique<YamlNode>());
+        YamlNode& node = *document_.nodes.back();
+        node.kind = kind;
+        if (tag) node.tag = text(tag);
+        node.line = static_cast<int>(event.start_mark.line) + 1;
+        return node;
+    }
+
+    void finish(YamlNode& node, const yaml_char_t* anchor) {
+        attach(&node);
+        if (anchor) anchors_[text(anchor)] = &node;
+    }
+
+    void attach(const YamlNode* node) {
+        if (open_.empty()) {
+            if (!document_.root) document_.root = node;
+        } else {
+            open_.back().node->children.push_back(node);
+        }
+    }
+
+    YamlDocument& document_;
+    std::vector<Open> open_;
+    std::map<std::string, const YamlNode*, std::less<>> anchors_;
+};
+
+}  // namespace
+
+std::expected<YamlDocument, std::string> parseFirstDocument(std::string_view content) {
+    yaml_parser_t parser;
+    if (!yaml_parser_initialize(&parser)) return std::unexpected("yaml: out of memory");
+    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(content.data()),
+                                 content.size());
+    YamlDocument document;
+    TreeBuilder builder(document);
+    std::expected<void, std::string> outcome;
+    for (bool done = false; !done && outcome;) {
+        yaml_event_t event;
+        if (!yaml_parser_parse(&parser, &event)) {
+            outcome = std::unexpected(parserError(parser));
+            break;
+        }
+        // Only the first document counts: what follows its end is never read.
+        done = event.type == YAML_DOCUMENT_END_EVENT || event.type == YAML_STREAM_END_EVENT;
+        outcome = builder.add(event);
+        yaml_event_delete(&event);
+    }
+    yaml_parser_delete(&parser);
+    if (!outcome) return std::unexpected(outcome.error());
+    return document;
+}
+
+}  // namespace tablegrowth

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tablegrowth {
+
+/// One node of a parsed YAML document. Aliases are already resolved: an alias is the very node
+/// its anchor names, so a node may be reached from several places, but never from inside
+/// itself (an anchor is known only once its node is complete).
+struct YamlNode {
+    enum class Kind { Scalar, Sequence, Mapping };
+    Kind kind = Kind::Scalar;
+    std::string tag;    ///< the explicit tag, expanded ("tag:yaml.org,2002:int"); empty if none
+    std::string value;  ///< a scalar's text: quotes removed, escapes and folding applied
+    bool plain = false; ///< a scalar written without quotes or block indicator
+    int line = 0;       ///< 1-based line where the node starts
+    /// A sequence's items, or a mapping's keys and values alternating: key, value, key, ...
+    std::vector<const YamlNode*> children;
+};
+
+/// The first document of a YAML text; `root` is null when the text holds no document.
+/// Owns every node.
+struct YamlDocument {
+    std::vector<std::unique_ptr<YamlNode>> nodes;
+    const YamlNode* root = nullptr;
+};
+
+/// Parses the first document of `content` with libyaml; later documents are not read. The
+/// encoding follows a byte-order mark (UTF-8, UTF-16LE, UTF-16BE), UTF-8 without one; node
+/// texts are UTF-8. On a syntax error, invalid text, an unknown anchor or a %YAML version
+/// other than 1.1 the result is the failure's text: "yaml: line N: <problem>" where a line
+/// is known, "yaml: <problem>" otherwise, with libyaml's own problem texts.
+std::expected<YamlDocument, std::string> parseFirstDocument(std::string_view content);
+
+}  // namespace tablegrowth
