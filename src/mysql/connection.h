@@ -1,0 +1,50 @@
+#pragma once
+
+// One server connection of the handle's pool, and the translation of the client library's
+// failures into the handle's error texts. Internal to src/mysql/.
+
+#include <memory>
+#include <mysql.h>
+
+#include "mysql/address.h"
+#include "mysql/database.h"
+
+namespace tablegrowth {
+
+struct MysqlCloser {
+    /// Sends the quit command (when the socket still works) and closes the socket.
+    void operator()(MYSQL* mysql) const { mysql_close(mysql); }
+};
+
+struct Connection {
+    std::unique_ptr<MYSQL, MysqlCloser> mysql;
+    /// Set once the connection failed during a statement; such a connection is never reused.
+    bool broken = false;
+};
+
+/// The outcome of one try of a statement that failed.
+struct StatementFailure {
+    DatabaseError error;
+    /// The connection was found broken before the statement could run: try again elsewhere.
+    bool beforeRunning = false;
+};
+
+/// Opens and logs in one connection to `address` (see Database for what it speaks).
+std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
+    const Login& login, const ServerAddress& address);
+
+/// Whether an idle connection can take a statement: its socket still works and holds no data.
+bool isUsableWhileIdle(const Connection& connection);
+
+/// The failure of the statement that just failed on `connection` with the library's `code`,
+/// `sqlstate` and `message`. Marks the connection broken where the failure broke it.
+StatementFailure statementFailure(Connection& connection, unsigned code, const char* sqlstate,
+                                  const char* message);
+
+/// statementFailure for the last call on the connection itself.
+StatementFailure connectionFailure(Connection& connection);
+
+/// statementFailure for the last call on a prepared statement of the connection.
+StatementFailure preparedFailure(Connection& connection, MYSQL_STMT* statement);
+
+}  // namespace tablegrowth

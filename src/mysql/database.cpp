@@ -1,0 +1,297 @@
+#include "mysql/database.h"
+
+#include <charconv>
+#include <optional>
+#include <type_traits>
+
+#include "mysql/address.h"
+#include "mysql/connection.h"
+
+namespace tablegrowth {
+
+namespace {
+
+constexpr std::size_t kMaxIdleConnections = 2;
+// A statement whose connection was found broken is tried this often in all, the last time
+// on a connection opened for it.
+constexpr int kTries = 3;
+
+struct StatementCloser {
+    void operator()(MYSQL_STMT* statement) const { mysql_stmt_close(statement); }
+};
+using Statement = std::unique_ptr<MYSQL_STMT, StatementCloser>;
+
+struct ResultCloser {
+    void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
+};
+using TextResult = std::unique_ptr<MYSQL_RES, ResultCloser>;
+
+}  // namespace
+
+struct Pool {
+    Login login;
+    std::vector<std::unique_ptr<Connection>> idle;
+    bool closed = false;
+
+    // A connection for the next try of a statement: an idle one unless `fresh`, else a new one.
+    // A broken idle connection is dropped and reported as nullptr, which counts as a try.
+    std::expected<std::unique_ptr<Connection>, DatabaseError> take(bool fresh) {
+        if (!fresh && !idle.empty()) {
+            std::unique_ptr<Connection> connection = std::move(idle.back());
+            idle.pop_back();
+            if (!isUsableWhileIdle(*connection)) return nullptr;
+            return connection;
+        }
+        auto address = serverAddressOf(login.host);
+        if (!address) return std::unexpected(DatabaseError{address.error()});
+        return openConnection(login, *address);
+    }
+
+    void giveBack(std::unique_ptr<Connection> connection) {
+        if (connection->broken || closed || idle.size() >= kMaxIdleConnections) return;
+        idle.push_back(std::move(connection));
+    }
+};
+
+struct RowsState {
+    std::shared_ptr<Pool> pool;
+    std::unique_ptr<Connection> connection;
+    // Exactly one of these two carries the result.
+    TextResult text;
+    Statement prepared;
+    std::vector<MYSQL_BIND> columns;  // prepared results: lengths and NULL flags of a row
+    std::vector<unsigned long> lengths;
+    std::vector<my_bool> nulls;
+    std::vector<std::optional<std::string>> row;  // the current row; nullopt for NULL
+    bool exhausted = false;
+
+    ~RowsState() {
+        // The statement (or result) ends before its connection goes back to the pool: closing
+        // it reads and drops what is left of the stream.
+        if (prepared) {
+            if (mysql_stmt_close(prepared.release())) connection->broken = true;
+        }
+        if (text) {
+            text.reset();
+            if (mysql_errno(connection->mysql.get())) connection->broken = true;
+        }
+        if (connection) pool->giveBack(std::move(connection));
+    }
+
+    std::expected<bool, DatabaseError> readTextRow() {
+        MYSQL_ROW values = mysql_fetch_row(text.get());
+        if (!values) {
+            if (mysql_errno(connection->mysql.get())) return failed(connectionFailure(*connection));
+            return false;
+        }
+        const unsigned long* sizes = mysql_fetch_lengths(text.get());
+        const unsigned count = mysql_num_fields(text.get());
+        row.assign(count, std::nullopt);
+        for (unsigned i = 0; i < count; ++i) {
+            if (values[i]) row[i].emplace(values[i], sizes[i]);
+        }
+        return true;
+    }
+
+    std::expected<bool, DatabaseError> readPreparedRow() {
+        const int fetched = mysql_stmt_fetch(prepared.get());
+        if (fetched == MYSQL_NO_DATA) return false;
+        if (fetched != 0 && fetched != MYSQL_DATA_TRUNCATED)
+            return failed(preparedFailure(*connection, prepared.get()));
+        // The row's columns were bound without buffers: each is fetched once its length is known.
+        row.assign(columns.size(), std::nullopt);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (nulls[i]) continue;
+            std::string value(lengths[i] + 1, '\0');
+            unsigned long length = 0;
+            MYSQL_BIND column{};
+            column.buffer_type = MYSQL_TYPE_STRING;
+            column.buffer = value.data();
+            column.buffer_length = value.size();
+            column.length = &length;
+            if (mysql_stmt_fetch_column(prepared.get(), &column, static_cast<unsigned>(i), 0))
+                return failed(preparedFailure(*connection, prepared.get()));
+            value.resize(length);
+            row[i] = std::move(value);
+        }
+        return true;
+    }
+
+    std::unexpected<DatabaseError> failed(StatementFailure failure) {
+        exhausted = true;
+        // Rows were being read: whatever broke, the statement had run.
+        if (failure.beforeRunning) failure.error.message = "invalid connection";
+        return std::unexpected(std::move(failure.error));
+    }
+};
+
+namespace {
+
+// Binds `values` to a prepared statement's parameters. The binds point into `values`.
+std::vector<MYSQL_BIND> bindsFor(const std::vector<BoundValue>& values) {
+    std::vector<MYSQL_BIND> binds(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        MYSQL_BIND& bind = binds[i];
+        if (const auto* text = std::get_if<std::string>(&values[i])) {
+            bind.buffer_type = MYSQL_TYPE_STRING;
+            bind.buffer = const_cast<char*>(text->data());
+            bind.buffer_length = text->size();
+        } else {
+            bind.buffer_type = MYSQL_TYPE_LONGLONG;
+            bind.buffer = const_cast<std::int64_t*>(&std::get<std::int64_t>(values[i]));
+            bind.is_unsigned = 0;
+        }
+    }
+    return binds;
+}
+
+// Prepares `sql` and runs it with `values` bound.
+std::expected<Statement, StatementFailure> runPrepared(Connection& connection, std::string_view sql,
+                                                       const std::vector<BoundValue>& values) {
+    Statement statement(mysql_stmt_init(connection.mysql.get()));
+    if (!statement) return std::unexpected(connectionFailure(connection));
+    if (mysql_stmt_prepare(statement.get(), sql.data(), sql.size()))
+        return std::unexpected(preparedFailure(connection, statement.get()));
+    std::vector<MYSQL_BIND> binds = bindsFor(values);
+    if (mysql_stmt_param_count(statement.get()) != values.size())
+        return std::unexpected(StatementFailure{
+            {"the statement takes " + std::to_string(mysql_stmt_param_count(statement.get())) +
+             " values, " + std::to_string(values.size()) + " were given"}});
+    if (!binds.empty() && mysql_stmt_bind_param(statement.get(), binds.data()))
+        return std::unexpected(preparedFailure(connection, statement.get()));
+    if (mysql_stmt_execute(statement.get()))
+        return std::unexpected(preparedFailure(connection, statement.get()));
+    return statement;
+}
+
+// Sends `sql` as text; the result, if any, is left unread on the connection.
+std::expected<void, StatementFailure> runText(Connection& connection, std::string_view sql) {
+    if (mysql_real_query(connection.mysql.get(), sql.data(), sql.size()))
+        return std::unexpected(connectionFailure(connection));
+    return {};
+}
+
+// Runs `attempt` on a connection from the pool, again on another while the connection turns
+// out to be broken before the statement could run.
+template <typename T, typename Attempt>
+std::expected<T, DatabaseError> withRetries(Pool& pool, Attempt attempt) {
+    for (int tryNumber = 1; tryNumber <= kTries; ++tryNumber) {
+        auto connection = pool.take(tryNumber == kTries);
+        if (!connection) return std::unexpected(connection.error());
+        if (!*connection) continue;  // an idle connection that had died
+        auto outcome = attempt(*connection);
+        if (outcome || !outcome.error().beforeRunning) {
+            if (*connection) pool.giveBack(std::move(*connection));
+            if (!outcome) return std::unexpected(std::move(outcome.error().error));
+            if constexpr (std::is_void_v<T>) {
+                return {};
+            } else {
+                return std::move(*outcome);
+            }
+        }
+    }
+    return std::unexpected(DatabaseError{"driver: bad connection"});
+}
+
+}  // namespace
+
+Rows::Rows(std::unique_ptr<RowsState> state) : state_(std::move(state)) {}
+Rows::Rows(Rows&&) noexcept = default;
+Rows& Rows::operator=(Rows&&) noexcept = default;
+Rows::~Rows() = default;
+
+std::expected<bool, DatabaseError> Rows::next() {
+    if (!state_ || state_->exhausted) return false;
+    auto read = state_->prepared ? state_->readPreparedRow() : state_->readTextRow();
+    if (read && !*read) state_->exhausted = true;
+    return read;
+}
+
+std::expected<std::string, DatabaseError> Rows::text(std::size_t column) const {
+    if (!state_ || column >= state_->row.size())
+        return std::unexpected(DatabaseError{"no column " + std::to_string(column + 1) + " in this row"});
+    if (!state_->row[column])
+        return std::unexpected(DatabaseError{"column " + std::to_string(column + 1) + " is NULL"});
+    return *state_->row[column];
+}
+
+std::expected<std::int64_t, DatabaseError> Rows::integer(std::size_t column) const {
+    auto value = text(column);
+    if (!value) return std::unexpected(value.error());
+    std::int64_t number = 0;
+    const char* end = value->data() + value->size();
+    const auto [stop, error] = std::from_chars(value->data(), end, number);
+    if (value->empty() || error != std::errc() || stop != end)
+        return std::unexpected(DatabaseError{"column " + std::to_string(column + 1) + ": \"" + *value +
+                                             "\" is not a 64-bit integer"});
+    return number;
+}
+
+void Rows::close() { state_.reset(); }
+
+Database::Database(Login login) : pool_(std::make_shared<Pool>()) { pool_->login = std::move(login); }
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::~Database() { close(); }
+
+std::expected<Rows, DatabaseError> Database::query(std::string_view sql,
+                                                   const std::vector<BoundValue>& values) {
+    auto pool = pool_;
+    return withRetries<Rows>(*pool, [&](std::unique_ptr<Connection>& connection)
+                                  -> std::expected<Rows, StatementFailure> {
+        auto state = std::make_unique<RowsState>();
+        state->pool = pool;
+        if (values.empty()) {
+            if (auto sent = runText(*connection, sql); !sent) return std::unexpected(sent.error());
+            MYSQL* mysql = connection->mysql.get();
+            // Streamed, never stored whole: rows are read from the socket as next() asks.
+            state->text.reset(mysql_use_result(mysql));
+            if (!state->text && mysql_errno(mysql)) return std::unexpected(connectionFailure(*connection));
+        } else {
+            auto statement = runPrepared(*connection, sql, values);
+            if (!statement) return std::unexpected(statement.error());
+            state->prepared = std::move(*statement);
+            const unsigned count = mysql_stmt_field_count(state->prepared.get());
+            state->columns.assign(count, MYSQL_BIND{});
+            state->lengths.assign(count, 0);
+            state->nulls.assign(count, 0);
+            for (unsigned i = 0; i < count; ++i) {
+                state->columns[i].buffer_type = MYSQL_TYPE_STRING;
+                state->columns[i].length = &state->lengths[i];
+                state->columns[i].is_null = &state->nulls[i];
+            }
+            if (count > 0 && mysql_stmt_bind_result(state->prepared.get(), state->columns.data()))
+                return std::unexpected(preparedFailure(*connection, state->prepared.get()));
+        }
+        state->exhausted = !state->text && !state->prepared;
+        state->connection = std::move(connection);
+        return Rows(std::move(state));
+    });
+}
+
+std::expected<void, DatabaseError> Database::execute(std::string_view sql,
+                                                     const std::vector<BoundValue>& values) {
+    return withRetries<void>(*pool_, [&](std::unique_ptr<Connection>& connection)
+                                   -> std::expected<void, StatementFailure> {
+        if (values.empty()) {
+            if (auto sent = runText(*connection, sql); !sent) return std::unexpected(sent.error());
+            MYSQL* mysql = connection->mysql.get();
+            // Rows the statement returns anyway are read and dropped.
+            if (MYSQL_RES* rows = mysql_use_result(mysql)) mysql_free_result(rows);
+            if (mysql_errno(mysql)) return std::unexpected(connectionFailure(*connection));
+            return {};
+        }
+        auto statement = runPrepared(*connection, sql, values);
+        if (!statement) return std::unexpected(statement.error());
+        if (mysql_stmt_close(statement->release())) connection->broken = true;
+        return {};
+    });
+}
+
+void Database::close() {
+    if (!pool_) return;
+    pool_->closed = true;
+    pool_->idle.clear();
+}
+
+}  // namespace tablegrowth

@@ -1,0 +1,112 @@
+#pragma once
+
+// The database handle: every statement of the tool goes through it. It speaks to MySQL and
+// MariaDB servers through the MariaDB client library, whose header stays inside src/mysql/.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tablegrowth {
+
+/// A failed database step. `message` reads
+/// - "Error 1146 (42S02): Table 'shop.datastat' doesn't exist" for what the server reports
+///   ("Error N: message" without SQLSTATE);
+/// - "invalid connection" when the connection broke during a statement;
+/// - "driver: bad connection" when three connections in a row were found broken before the
+///   statement could run;
+/// - "connect to HOST:PORT: <system message>" or "lookup HOST: <system message>" when the
+///   server cannot be reached;
+/// - otherwise the client library's own text.
+/// It never contains the password.
+struct DatabaseError {
+    std::string message;
+};
+
+/// The values a handle is made from, each taken literally.
+struct Login {
+    std::string user;
+    std::string password;
+    std::string host;      ///< as serverAddressOf reads it: "name", "name:port", "[v6]:port", ""
+    std::string database;  ///< default schema named at login; none when empty
+};
+
+/// A value bound to a "?" of a statement: a text or a signed 64-bit integer.
+using BoundValue = std::variant<std::string, std::int64_t>;
+
+struct Pool;
+struct RowsState;
+
+/// An open result, read row by row as the server streams it. It holds its connection until
+/// closed; closing it (or destroying it) reads and drops what is left of the stream, releases
+/// the server-side statement and hands the connection back to the handle's pool.
+class Rows {
+public:
+    Rows(Rows&&) noexcept;
+    Rows& operator=(Rows&&) noexcept;
+    ~Rows();
+
+    /// Moves to the next row: true when there is one, false when the result is exhausted.
+    /// A failure while reading (the connection broke: "invalid connection") ends the result.
+    std::expected<bool, DatabaseError> next();
+
+    /// The value in `column` (0-based) of the current row, as text. Fails for NULL and for a
+    /// column the result does not have.
+    std::expected<std::string, DatabaseError> text(std::size_t column) const;
+
+    /// The value in `column` of the current row as a signed 64-bit integer. Fails for NULL and
+    /// for a value that is not an integer in that range.
+    std::expected<std::int64_t, DatabaseError> integer(std::size_t column) const;
+
+    /// Ends the result (see above). Further calls do nothing.
+    void close();
+
+private:
+    friend class Database;
+    explicit Rows(std::unique_ptr<RowsState> state);
+    std::unique_ptr<RowsState> state_;
+};
+
+/// The handle on one server: makes connections as statements need them and keeps up to two
+/// idle ones for reuse. A statement issued while another's result is open gets a connection of
+/// its own. Logins use the native password, SHA-2 caching or SHA-256 method and nothing else;
+/// the connection is plain TCP with keep-alive, character set utf8mb4 (collation
+/// utf8mb4_general_ci), no timeouts, and no statement sent on the handle's own.
+///
+/// A statement whose connection turns out to be broken before it could run is tried again,
+/// twice at most, the last time on a new connection. Nothing is retried once it has run.
+/// Not thread-safe: one thread uses a handle and its results.
+class Database {
+public:
+    /// Makes the handle. Opens no connection: an unreachable server, a refused login or a
+    /// missing schema shows at the first statement.
+    explicit Database(Login login);
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+    ~Database();
+
+    /// Runs a statement that returns rows. Without values it goes as plain text; with values,
+    /// as a server-side prepared statement with each value bound, released when the result
+    /// closes.
+    std::expected<Rows, DatabaseError> query(std::string_view sql,
+                                             const std::vector<BoundValue>& values = {});
+
+    /// Runs a statement without a result (rows it returns anyway are dropped). A prepared
+    /// statement is released right after it has run.
+    std::expected<void, DatabaseError> execute(std::string_view sql,
+                                               const std::vector<BoundValue>& values = {});
+
+    /// Ends each idle connection with the protocol's quit command and closes its socket.
+    /// Connections still held by open results end when those close. Further calls do nothing.
+    void close();
+
+private:
+    std::shared_ptr<Pool> pool_;
+};
+
+}  // namespace tablegrowth

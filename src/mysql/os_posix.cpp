@@ -1,0 +1,62 @@
+#include "mysql/os.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tablegrowth {
+
+void enableKeepAlive(SocketHandle socket) {
+    const int on = 1;
+    setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+}
+
+bool peerHasGoneAway(SocketHandle socket) {
+    pollfd watch{static_cast<int>(socket), POLLIN | POLLRDHUP, 0};
+    int ready;
+    do {
+        ready = ::poll(&watch, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready != 0;
+}
+
+std::optional<std::string> unreachableReason(const std::string& host, std::uint16_t port,
+                                             const std::string& shown) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int lookup = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (lookup != 0) {
+        const char* reason = lookup == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(lookup);
+        return "lookup " + host + ": " + reason;
+    }
+    std::optional<std::string> reason;
+    for (addrinfo* address = found; address; address = address->ai_next) {
+        const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC,
+                                address->ai_protocol);
+        if (fd < 0) {
+            if (!reason) reason = "connect to " + shown + ": " + std::strerror(errno);
+            continue;
+        }
+        const int connected = ::connect(fd, address->ai_addr, address->ai_addrlen);
+        const int error = errno;
+        ::close(fd);
+        if (connected == 0) {
+            reason.reset();
+            break;
+        }
+        if (!reason) reason = "connect to " + shown + ": " + std::strerror(error);
+    }
+    freeaddrinfo(found);
+    return reason;
+}
+
+void forgetEnvironmentVariable(const char* name) { unsetenv(name); }
+
+}  // namespace tablegrowth

@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""A test peer that speaks only the server's side of a MySQL login, on 127.0.0.1.
+
+It serves one connection, asks for the login method given by --mode, checks what arrives,
+then answers every command with an error packet. When the client hangs up it writes a JSON
+report to --report and exits:
+
+  {"login": "ok" | "refused" | ...,   what became of the login
+   "password": "..." | null,          the password the RSA-encrypted answer decrypts to
+   "clear": true | false,             whether the password arrived anywhere in clear
+   "commands": N}                     how many commands arrived after the login
+
+Modes:
+  caching_sha2_full   caching_sha2_password, full authentication with an RSA key request
+  sha256              sha256_password with an RSA key request
+  switch_clear        native greeting, then a switch to mysql_clear_password
+  switch_old          native greeting, then the old-style switch (a lone 0xFE)
+  switch_dialog       native greeting, then a switch to dialog asking for the password
+  greet_clear         a greeting that names mysql_clear_password from the start
+"""
+
+import argparse
+import json
+import os
+import socket
+import struct
+import sys
+
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import padding, rsa
+
+CLIENT_LONG_PASSWORD = 0x1
+CLIENT_CONNECT_WITH_DB = 0x8
+CLIENT_PROTOCOL_41 = 0x200
+CLIENT_TRANSACTIONS = 0x2000
+CLIENT_SECURE_CONNECTION = 0x8000
+CLIENT_MULTI_RESULTS = 0x20000
+CLIENT_PLUGIN_AUTH = 0x80000
+CLIENT_CONNECT_ATTRS = 0x100000
+CLIENT_PLUGIN_AUTH_LENENC = 0x200000
+CAPABILITIES = (CLIENT_LONG_PASSWORD | CLIENT_CONNECT_WITH_DB | CLIENT_PROTOCOL_41
+                | CLIENT_TRANSACTIONS | CLIENT_SECURE_CONNECTION | CLIENT_MULTI_RESULTS
+                | CLIENT_PLUGIN_AUTH | CLIENT_CONNECT_ATTRS | CLIENT_PLUGIN_AUTH_LENENC)
+
+
+class Hangup(Exception):
+    pass
+
+
+class Peer:
+    def __init__(self, sock):
+        self.sock = sock
+        self.sequence = 0
+        self.received = b""
+
+    def read(self):
+        header = self._exactly(4)
+        length = header[0] | header[1] << 8 | header[2] << 16
+        self.sequence = (header[3] + 1) % 256
+        return self._exactly(length)
+
+    def write(self, payload):
+        self.sock.sendall(struct.pack("<I", len(payload))[:3] + bytes([self.sequence]) + payload)
+        self.sequence = (self.sequence + 1) % 256
+
+    def _exactly(self, count):
+        data = b""
+        while len(data) < count:
+            chunk = self.sock.recv(count - len(data))
+            if not chunk:
+                raise Hangup()
+            data += chunk
+        self.received += data
+        return data
+
+
+def greeting(scramble, method):
+    return (b"\x0a" + b"8.0.40-test-peer\x00" + struct.pack("<I", 7) + scramble[:8] + b"\x00"
+            + struct.pack("<H", CAPABILITIES & 0xFFFF) + bytes([45]) + struct.pack("<H", 2)
+            + struct.pack("<H", CAPABILITIES >> 16) + bytes([21]) + b"\x00" * 10
+            + scramble[8:] + b"\x00" + method.encode() + b"\x00")
+
+
+def error_packet(code, state, message):
+    return b"\xff" + struct.pack("<H", code) + b"#" + state.encode() + message.encode()
+
+
+OK = b"\x00\x00\x00\x02\x00\x00\x00"
+
+
+def rsa_login(peer, scramble, key, fast_reply):
+    """Serves an RSA key request and decrypts the password that follows."""
+    if fast_reply:
+        peer.write(b"\x01\x04")  # perform full authentication
+    request = peer.read()
+    if request not in (b"\x01", b"\x02"):
+        return None
+    pem = key.public_key().public_bytes(serialization.Encoding.PEM,
+                                        serialization.PublicFormat.SubjectPublicKeyInfo)
+    peer.write(b"\x01" + pem)
+    encrypted = peer.read()
+    plain = key.decrypt(encrypted, padding.OAEP(mgf=padding.MGF1(hashes.SHA1()),
+                                                algorithm=hashes.SHA1(), label=None))
+    xored = bytes(b ^ scramble[i % len(scramble)] for i, b in enumerate(plain))
+    return xored.rstrip(b"\x00").decode("utf-8", "replace")
+
+
+def serve(mode, sock):
+    peer = Peer(sock)
+    scramble = os.urandom(20).replace(b"\x00", b"\x01")
+    report = {"login": "hung up", "password": None, "commands": 0}
+    key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
+    method = {"caching_sha2_full": "caching_sha2_password", "sha256": "sha256_password",
+              "greet_clear": "mysql_clear_password"}.get(mode, "mysql_native_password")
+    try:
+        peer.write(greeting(scramble, method))
+        report["login"] = "refused"
+        response = peer.read()
+        if mode == "caching_sha2_full":
+            report["password"] = rsa_login(peer, scramble, key, fast_reply=True)
+        elif mode == "sha256":
+            # The client's first answer, inside its response, is the key request itself.
+            user_end = response.index(b"\x00", 32)
+            if response[user_end + 1:user_end + 3] != b"\x01\x01":
+                raise Hangup()
+            pem = key.public_key().public_bytes(serialization.Encoding.PEM,
+                                                serialization.PublicFormat.SubjectPublicKeyInfo)
+            peer.write(b"\x01" + pem)
+            encrypted = peer.read()
+            plain = key.decrypt(encrypted, padding.OAEP(mgf=padding.MGF1(hashes.SHA1()),
+                                                        algorithm=hashes.SHA1(), label=None))
+            report["password"] = bytes(b ^ scramble[i % 20] for i, b in enumerate(plain)) \
+                .rstrip(b"\x00").decode("utf-8", "replace")
+        elif mode == "switch_clear":
+            peer.write(b"\xfe" + b"mysql_clear_password\x00")
+            peer.read()
+        elif mode == "switch_old":
+            peer.write(b"\xfe")
+            peer.read()
+        elif mode == "switch_dialog":
+            peer.write(b"\xfe" + b"dialog\x00" + b"\x04Password: ")
+            peer.read()
+        elif mode == "greet_clear":
+            peer.read()
+        report["login"] = "ok"
+        peer.write(OK)
+        while True:
+            peer.read()
+            report["commands"] += 1
+            peer.write(error_packet(1105, "HY000", "test peer answers no commands"))
+    except (Hangup, ConnectionResetError, BrokenPipeError):
+        pass
+    return report, peer.received
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--mode", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--report", required=True)
+    args = parser.parse_args()
+
+    listener = socket.socket()
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    listener.settimeout(60)
+    print(listener.getsockname()[1], flush=True)
+    try:
+        sock, _ = listener.accept()
+    except socket.timeout:
+        sys.exit("no client came")
+    sock.settimeout(60)
+    report, received = serve(args.mode, sock)
+    sock.close()
+    secret = args.password.encode()
+    report["clear"] = secret in received
+    with open(args.report, "w") as out:
+        json.dump(report, out)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,296 @@
+// The database handle against a real MariaDB server.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <limits>
+#include <netdb.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mysql/database.h"
+#include "sandbox.h"
+
+namespace tablegrowth {
+namespace {
+
+using testing::adminExecute;
+using testing::adminLogin;
+using testing::adminValue;
+using testing::sandbox;
+
+std::string connectionId(Database& database) {
+    auto rows = database.query("SELECT CONNECTION_ID()");
+    EXPECT_TRUE(rows.has_value()) << rows.error().message;
+    if (!rows) return "";
+    EXPECT_TRUE(rows->next().value_or(false));
+    return rows->text(0).value_or("");
+}
+
+// The ids of the server's connections that run as `user`.
+std::set<std::string> connectionsOf(const std::string& user) {
+    std::set<std::string> ids;
+    Database admin(adminLogin());
+    auto rows = admin.query("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = ?", {user});
+    EXPECT_TRUE(rows.has_value());
+    if (!rows) return ids;
+    while (rows->next().value_or(false)) ids.insert(*rows->text(0));
+    return ids;
+}
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        adminExecute({"DROP DATABASE IF EXISTS tg_handle",
+                      "CREATE DATABASE tg_handle CHARACTER SET utf8mb4",
+                      "CREATE TABLE tg_handle.t (name VARCHAR(64), n BIGINT)"});
+    }
+};
+
+TEST_F(DatabaseTest, BoundAndPlainStatementsCarryTextsAndIntegers) {
+    Database database(adminLogin("tg_handle"));
+    const std::int64_t smallest = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    ASSERT_TRUE(database.execute("DELETE FROM t").has_value());
+    for (const auto& [name, n] : std::vector<std::pair<std::string, std::int64_t>>{
+             {"最小", smallest}, {"最大", largest}, {"零 'quoted' `x`", 0}}) {
+        auto inserted = database.execute("INSERT INTO t (name, n) VALUES (?, ?)", {name, n});
+        ASSERT_TRUE(inserted.has_value()) << inserted.error().message;
+    }
+
+    auto bound = database.query("SELECT name, n FROM t WHERE n = ? OR name = ? ORDER BY n",
+                                {largest, std::string("最小")});
+    ASSERT_TRUE(bound.has_value()) << bound.error().message;
+    ASSERT_TRUE(bound->next().value());
+    EXPECT_EQ(bound->text(0).value(), "最小");
+    EXPECT_EQ(bound->integer(1).value(), smallest);
+    EXPECT_EQ(bound->text(1).value(), "-9223372036854775808");
+    ASSERT_TRUE(bound->next().value());
+    EXPECT_EQ(bound->text(0).value(), "最大");
+    EXPECT_EQ(bound->integer(1).value(), largest);
+    EXPECT_FALSE(bound->next().value());
+    EXPECT_FALSE(bound->next().value());
+    bound->close();
+
+    auto plain = database.query("SELECT name, n, NULL FROM t WHERE n = 0");
+    ASSERT_TRUE(plain.has_value()) << plain.error().message;
+    ASSERT_TRUE(plain->next().value());
+    EXPECT_EQ(plain->text(0).value(), "零 'quoted' `x`");
+    EXPECT_EQ(plain->integer(1).value(), 0);
+    EXPECT_EQ(plain->integer(0).error().message,
+              "column 1: \"零 'quoted' `x`\" is not a 64-bit integer");
+    EXPECT_EQ(plain->text(2).error().message, "column 3 is NULL");
+    EXPECT_EQ(plain->text(3).error().message, "no column 4 in this row");
+    EXPECT_FALSE(plain->next().value());
+}
+
+TEST_F(DatabaseTest, ConnectionSpeaksUtf8mb4GeneralCi) {
+    Database database(adminLogin());
+    auto rows = database.query(
+        "SELECT @@collation_connection, @@character_set_client, @@character_set_results");
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_TRUE(rows->next().value());
+    EXPECT_EQ(rows->text(0).value(), "utf8mb4_general_ci");
+    EXPECT_EQ(rows->text(1).value(), "utf8mb4");
+    EXPECT_EQ(rows->text(2).value(), "utf8mb4");
+}
+
+TEST_F(DatabaseTest, StatementWhileAResultStreamsGetsItsOwnConnection) {
+    Database database(adminLogin("tg_handle"));
+    auto first = database.query("SELECT CONNECTION_ID() UNION ALL SELECT 0");
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(first->next().value());
+    const std::string streaming = first->text(0).value();
+    const std::string other = connectionId(database);
+    EXPECT_NE(streaming, other);
+    // The first result still streams on its own connection.
+    ASSERT_TRUE(first->next().value());
+    EXPECT_EQ(first->text(0).value(), "0");
+    first->close();
+    // Both connections are idle now, and reused.
+    const std::set<std::string> reused = {connectionId(database), connectionId(database)};
+    EXPECT_TRUE(reused.count(streaming) || reused.count(other));
+}
+
+TEST_F(DatabaseTest, KeepsAtMostTwoIdleConnections) {
+    adminExecute({"DROP USER IF EXISTS 'tg_idle'@'%'",
+                  "CREATE USER 'tg_idle'@'%' IDENTIFIED BY 'idle-pass'"});
+    {
+        Database database(Login{"tg_idle", "idle-pass", sandbox().host, ""});
+        std::vector<Rows> open;
+        for (int i = 0; i < 3; ++i) {
+            auto rows = database.query("SELECT 1");
+            ASSERT_TRUE(rows.has_value()) << rows.error().message;
+            open.push_back(std::move(*rows));
+        }
+        EXPECT_EQ(connectionsOf("tg_idle").size(), 3u);
+        open.clear();
+        // The third connection was ended on return; the server may take a moment to notice.
+        std::set<std::string> left;
+        for (int i = 0; i < 50; ++i) {
+            left = connectionsOf("tg_idle");
+            if (left.size() <= 2) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(left.size(), 2u);
+        database.close();
+    }
+    std::set<std::string> left;
+    for (int i = 0; i < 50 && !(left = connectionsOf("tg_idle")).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(left.empty()) << "close ends the idle connections";
+}
+
+TEST_F(DatabaseTest, GeneralLogShowsPreparedStatementsForValuesAndNothingElse) {
+    adminExecute({"SET GLOBAL log_output = 'TABLE'", "SET GLOBAL general_log = 1"});
+    std::string id;
+    {
+        Database database(adminLogin("tg_handle"));
+        id = connectionId(database);
+        ASSERT_TRUE(database.execute("INSERT INTO t (name, n) VALUES (?, ?)",
+                                     {std::string("logged"), std::int64_t{7}}).has_value());
+        auto rows = database.query("SELECT n FROM t WHERE name = ?", {std::string("logged")});
+        ASSERT_TRUE(rows.has_value());
+        while (rows->next().value_or(false)) {
+        }
+        rows->close();
+        ASSERT_TRUE(database.execute("DELETE FROM t WHERE name = 'logged'").has_value());
+        database.close();
+    }
+    std::vector<std::string> commands;
+    for (int wait = 0; wait < 50; ++wait) {
+        commands.clear();
+        Database admin(adminLogin());
+        auto rows = admin.query(
+            "SELECT command_type FROM mysql.general_log WHERE thread_id = ?", {id});
+        ASSERT_TRUE(rows.has_value());
+        while (rows->next().value_or(false)) commands.push_back(*rows->text(0));
+        if (!commands.empty() && commands.back() == "Quit") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    adminExecute({"SET GLOBAL general_log = 0"});
+    const std::vector<std::string> expected = {"Connect", "Query",   "Prepare", "Execute",
+                                               "Close stmt", "Prepare", "Execute", "Close stmt",
+                                               "Query",   "Quit"};
+    EXPECT_EQ(commands, expected);
+}
+
+TEST_F(DatabaseTest, IdleConnectionsKilledElsewhereAreReplaced) {
+    Database database(adminLogin("tg_handle"));
+    // Two results open at once leave two idle connections behind.
+    std::set<std::string> killed;
+    {
+        auto first = database.query("SELECT CONNECTION_ID()");
+        auto second = database.query("SELECT CONNECTION_ID()");
+        ASSERT_TRUE(first && second);
+        ASSERT_TRUE(first->next().value() && second->next().value());
+        killed = {first->text(0).value(), second->text(0).value()};
+    }
+    ASSERT_EQ(killed.size(), 2u);
+    for (const std::string& id : killed) adminExecute({"KILL " + id});
+    for (int i = 0; i < 50; ++i) {
+        const auto alive = connectionsOf(sandbox().user);
+        if (!alive.count(*killed.begin()) && !alive.count(*killed.rbegin())) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Both idle connections are found dead before use; the third try opens a new one.
+    auto rows = database.query("SELECT CONNECTION_ID()");
+    ASSERT_TRUE(rows.has_value()) << rows.error().message;
+    ASSERT_TRUE(rows->next().value());
+    EXPECT_EQ(killed.count(rows->text(0).value()), 0u);
+}
+
+TEST_F(DatabaseTest, ServerErrorsKeepCodeStateAndMessage) {
+    Database database(adminLogin("tg_handle"));
+    EXPECT_EQ(database.query("SELECT * FROM missing").error().message,
+              "Error 1146 (42S02): Table 'tg_handle.missing' doesn't exist");
+    EXPECT_EQ(database.query("SELECT * FROM missing WHERE x = ?", {std::string("v")})
+                  .error()
+                  .message,
+              "Error 1146 (42S02): Table 'tg_handle.missing' doesn't exist");
+    EXPECT_EQ(database.execute("SELEKT 1").error().message,
+              "Error 1064 (42000): You have an error in your SQL syntax; check the manual that "
+              "corresponds to your MariaDB server version for the right syntax to use near "
+              "'SELEKT 1' at line 1");
+    // The connection stays usable after a server error.
+    EXPECT_FALSE(connectionId(database).empty());
+
+    Database unknownSchema(adminLogin("tg_no_such_schema"));
+    EXPECT_EQ(unknownSchema.query("SELECT 1").error().message,
+              "Error 1049 (42000): Unknown database 'tg_no_such_schema'");
+}
+
+TEST_F(DatabaseTest, WrongPasswordIsRefusedWithoutShowingIt) {
+    const std::string password = "wrong-Secret-4711";
+    Database database(Login{sandbox().user, password, sandbox().host, ""});
+    const std::string message = database.query("SELECT 1").error().message;
+    EXPECT_EQ(message.rfind("Error 1045 (28000): Access denied for user 'sandbox_admin'@", 0), 0u)
+        << message;
+    EXPECT_EQ(message.find(password), std::string::npos) << message;
+}
+
+TEST_F(DatabaseTest, UnreachableServersAreNamedWithTheSystemsReason) {
+    Database refused(Login{"u", "p", "127.0.0.1:1", ""});
+    EXPECT_EQ(refused.query("SELECT 1").error().message,
+              "connect to 127.0.0.1:1: Connection refused");
+
+    Database unknown(Login{"u", "p", "nosuchhost.invalid:3306", ""});
+    addrinfo* found = nullptr;
+    const int lookup = getaddrinfo("nosuchhost.invalid", "3306", nullptr, &found);
+    ASSERT_NE(lookup, 0) << "the name resolves here";
+    EXPECT_EQ(unknown.execute("SELECT 1").error().message,
+              std::string("lookup nosuchhost.invalid: ") + gai_strerror(lookup));
+
+    Database badPort(Login{"u", "p", "127.0.0.1:port", ""});
+    EXPECT_EQ(badPort.query("SELECT 1").error().message,
+              "address \"127.0.0.1:port\": invalid port \"port\"");
+
+    Database noUser(Login{"", "p", sandbox().host, ""});
+    EXPECT_EQ(noUser.query("SELECT 1").error().message,
+              "connect to " + sandbox().host + ": no login name given (mysql.user is empty)");
+}
+
+TEST_F(DatabaseTest, ReachesTheServerOverIpv6AndLocalhost) {
+    std::vector<std::string> hosts = {"localhost:" + std::to_string(sandbox().port)};
+    if (sandbox().hasIpv6) hosts.push_back("[::1]:" + std::to_string(sandbox().port));
+    for (const std::string& host : hosts) {
+        Database database(Login{sandbox().user, sandbox().password, host, ""});
+        auto rows = database.query("SELECT 1");
+        EXPECT_TRUE(rows.has_value()) << host << ": " << (rows ? "" : rows.error().message);
+    }
+}
+
+// A server of its own, killed while a statement runs.
+TEST(DatabaseServerKilled, StatementRunningWhenTheServerDiesFailsAsInvalidConnection) {
+    const std::string directory = ::testing::TempDir() + "tablegrowth-killed-server";
+    const std::string script = testing::sourceDirectory() + "/scripts/mariadb-sandbox";
+    int status = 0;
+    testing::runCommand(script + " stop " + directory + " >/dev/null 2>&1");
+    testing::runCommand(script + " start " + directory + " >/dev/null", &status);
+    ASSERT_EQ(status, 0);
+    const std::string settings = testing::runCommand(
+        ". " + directory + "/env && echo \"$SANDBOX_PORT $SANDBOX_PID $SANDBOX_USER $SANDBOX_PASSWORD\"");
+    std::istringstream fields(settings);
+    std::string port, pid, user, password;
+    fields >> port >> pid >> user >> password;
+
+    Database database(Login{user, password, "127.0.0.1:" + port, ""});
+    ASSERT_TRUE(database.query("SELECT 1").has_value());
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(std::stoi(pid), SIGKILL);
+    });
+    const auto outcome = database.execute("SELECT SLEEP(20)");
+    killer.join();
+    testing::runCommand(script + " stop " + directory + " >/dev/null 2>&1");
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().message, "invalid connection");
+}
+
+}  // namespace
+}  // namespace tablegrowth

@@ -1,0 +1,94 @@
+// Login methods a MariaDB server cannot offer, shown against a peer that speaks only the
+// server's side of the login (tests/auth_peer.py).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "mysql/database.h"
+#include "sandbox.h"
+
+namespace tablegrowth {
+namespace {
+
+struct PeerRun {
+    std::string error;   // what the handle reported for its first statement
+    std::string report;  // the peer's JSON report
+    int port = 0;
+};
+
+PeerRun loginAgainstPeer(const std::string& mode, const std::string& password) {
+    const std::string reportPath = ::testing::TempDir() + "tablegrowth-peer-" + mode + ".json";
+    std::remove(reportPath.c_str());
+    const std::string command = "python3 " + testing::sourceDirectory() +
+                                "/tests/auth_peer.py --mode " + mode + " --password '" + password +
+                                "' --report " + reportPath;
+    FILE* peer = popen(command.c_str(), "r");
+    PeerRun run;
+    if (!peer) return run;
+    char line[64] = {0};
+    if (!fgets(line, sizeof line, peer)) {
+        pclose(peer);
+        return run;
+    }
+    run.port = std::stoi(line);
+    {
+        Database database(Login{"census", password, "127.0.0.1:" + std::to_string(run.port), "shop"});
+        auto outcome = database.query("SELECT 1");
+        run.error = outcome ? "" : outcome.error().message;
+    }
+    pclose(peer);
+    std::ifstream in(reportPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.report = text.str();
+    return run;
+}
+
+TEST(LoginMethods, Sha2MethodsSendThePasswordRsaEncryptedWithTheServersKey) {
+    const std::string password = "pässwörd-密码-42";
+    for (const std::string mode : {"caching_sha2_full", "sha256"}) {
+        SCOPED_TRACE(mode);
+        const PeerRun run = loginAgainstPeer(mode, password);
+        ASSERT_NE(run.port, 0);
+        // The login went through; the peer then refuses every command.
+        EXPECT_EQ(run.error, "Error 1105 (HY000): test peer answers no commands");
+        EXPECT_NE(run.report.find("\"login\": \"ok\""), std::string::npos) << run.report;
+        EXPECT_NE(run.report.find("\"password\": \"p\\u00e4ssw\\u00f6rd-\\u5bc6\\u7801-42\""),
+                  std::string::npos)
+            << run.report;
+        EXPECT_NE(run.report.find("\"clear\": false"), std::string::npos) << run.report;
+    }
+}
+
+TEST(LoginMethods, OtherMethodsAreRefusedBeforeThePasswordLeaves) {
+    const std::string password = "never-in-clear-0815";
+    const struct {
+        const char* mode;
+        const char* method;
+    } cases[] = {
+        {"switch_clear", "mysql_clear_password"},
+        {"switch_old", "mysql_old_password"},
+        {"switch_dialog", "dialog"},
+        {"greet_clear", "mysql_clear_password"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const PeerRun run = loginAgainstPeer(c.mode, password);
+        ASSERT_NE(run.port, 0);
+        EXPECT_EQ(run.error, "connect to 127.0.0.1:" + std::to_string(run.port) +
+                                 ": the server asked for the login method '" + c.method +
+                                 "', which is refused (only mysql_native_password, "
+                                 "caching_sha2_password and sha256_password are used)");
+        EXPECT_NE(run.report.find("\"login\": \"refused\""), std::string::npos) << run.report;
+        EXPECT_NE(run.report.find("\"clear\": false"), std::string::npos) << run.report;
+        EXPECT_EQ(run.error.find(password), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace tablegrowth

@@ -1,0 +1,79 @@
+#include "sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sys/wait.h>
+
+namespace tablegrowth::testing {
+
+namespace {
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) {
+        std::cerr << "server tests need the sandbox server: run them through scripts/test ("
+                  << name << " is not set)\n";
+        std::exit(2);
+    }
+    return value;
+}
+
+}  // namespace
+
+const Sandbox& sandbox() {
+    static const Sandbox settings = [] {
+        Sandbox s;
+        s.port = std::stoi(variable("SANDBOX_PORT"));
+        s.host = variable("SANDBOX_HOST") + ":" + std::to_string(s.port);
+        s.hasIpv6 = variable("SANDBOX_HAS_IPV6") == "1";
+        s.user = variable("SANDBOX_USER");
+        s.password = variable("SANDBOX_PASSWORD");
+        s.directory = variable("SANDBOX_DIR");
+        return s;
+    }();
+    return settings;
+}
+
+Login adminLogin(const std::string& database) {
+    return Login{sandbox().user, sandbox().password, sandbox().host, database};
+}
+
+void adminExecute(const std::vector<std::string>& statements) {
+    Database admin(adminLogin());
+    for (const std::string& sql : statements) {
+        auto done = admin.execute(sql);
+        ASSERT_TRUE(done.has_value()) << sql << ": " << done.error().message;
+    }
+}
+
+std::string adminValue(const std::string& sql) {
+    Database admin(adminLogin());
+    auto rows = admin.query(sql);
+    EXPECT_TRUE(rows.has_value()) << sql << ": " << (rows ? "" : rows.error().message);
+    if (!rows) return "";
+    auto next = rows->next();
+    EXPECT_TRUE(next.has_value() && *next) << sql;
+    if (!next || !*next) return "";
+    auto value = rows->text(0);
+    EXPECT_TRUE(value.has_value()) << sql;
+    return value ? *value : "";
+}
+
+std::string sourceDirectory() { return TABLEGROWTH_SOURCE_DIR; }
+
+std::string runCommand(const std::string& command, int* status) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    const int raw = pclose(pipe);
+    if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return output;
+}
+
+}  // namespace tablegrowth::testing
