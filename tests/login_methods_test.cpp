@@ -67,23 +67,28 @@ TEST(LoginMethods, Sha2MethodsSendThePasswordRsaEncryptedWithTheServersKey) {
 
 TEST(LoginMethods, OtherMethodsAreRefusedBeforeThePasswordLeaves) {
     const std::string password = "never-in-clear-0815";
+    // The library frees the packet that asked for a switch, so only a method named in the
+    // server's greeting can be named in the text.
+    const std::string switchRefused =
+        ": the server asked to switch to a login method other than mysql_native_password, "
+        "caching_sha2_password and sha256_password, which is refused";
+    const std::string clearRefused =
+        ": the server asked for the login method 'mysql_clear_password', which is refused "
+        "(only mysql_native_password, caching_sha2_password and sha256_password are used)";
     const struct {
         const char* mode;
-        const char* method;
+        std::string text;
     } cases[] = {
-        {"switch_clear", "mysql_clear_password"},
-        {"switch_old", "mysql_old_password"},
-        {"switch_dialog", "dialog"},
-        {"greet_clear", "mysql_clear_password"},
+        {"switch_clear", switchRefused},
+        {"switch_old", switchRefused},
+        {"switch_dialog", switchRefused},
+        {"greet_clear", clearRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const PeerRun run = loginAgainstPeer(c.mode, password);
         ASSERT_NE(run.port, 0);
-        EXPECT_EQ(run.error, "connect to 127.0.0.1:" + std::to_string(run.port) +
-                                 ": the server asked for the login method '" + c.method +
-                                 "', which is refused (only mysql_native_password, "
-                                 "caching_sha2_password and sha256_password are used)");
+        EXPECT_EQ(run.error, "connect to 127.0.0.1:" + std::to_string(run.port) + c.text);
         EXPECT_NE(run.report.find("\"login\": \"refused\""), std::string::npos) << run.report;
         EXPECT_NE(run.report.find("\"clear\": false"), std::string::npos) << run.report;
         EXPECT_EQ(run.error.find(password), std::string::npos);

@@ -1,6 +1,6 @@
 #include "mysql/connection.h"
 
-#include <cstring>
+#include <string_view>
 #include <errmsg.h>
 #include <mariadb_version.h>
 
@@ -42,35 +42,24 @@ std::string serverErrorText(unsigned code, const char* sqlstate, const char* mes
     return text + ": " + message;
 }
 
-// The method the server asked for when the library refused it. The packet that asked is still
-// in the read buffer: an authentication switch (0xFE, then the method's name) or, when the
-// first method was refused, the server's greeting, whose last field names the method.
-std::string requestedMethod(const MYSQL& mysql) {
-    const unsigned char* packet = mysql.net.read_pos;
-    const unsigned char* end = mysql.net.buff_end;
-    if (!packet || !end || packet >= end) return "unknown";
-    const auto textAt = [&](const unsigned char* at) -> std::string {
-        if (at >= end) return "";
-        const size_t length = strnlen(reinterpret_cast<const char*>(at), end - at);
-        return std::string(reinterpret_cast<const char*>(at), length);
-    };
-    if (packet[0] == 0xFE) {
-        const std::string name = textAt(packet + 1);
-        return name.empty() ? "mysql_old_password" : name;
-    }
-    if (packet[0] != 10) return "unknown";
-    // Greeting: version, server version text, connection id (4), scramble (8), filler (1),
-    // capabilities (2), character set (1), status (2), capabilities (2), scramble length (1),
-    // reserved (10), rest of the scramble (at least 13), method name.
-    const unsigned char* at = packet + 1;
-    at += textAt(at).size() + 1;
-    at += 4 + 8 + 1 + 2 + 1 + 2 + 2;
-    if (at >= end) return "unknown";
-    const size_t scrambleLength = *at;
-    at += 1 + 10;
-    at += scrambleLength > 8 + 13 ? scrambleLength - 8 : 13;
-    const std::string name = textAt(at);
-    return name.empty() ? "unknown" : name;
+bool isAllowedMethod(std::string_view name) {
+    return name == "mysql_native_password" || name == "caching_sha2_password" ||
+           name == "sha256_password";
+}
+
+// The refused method, as the library's message names it: "Authentication plugin 'NAME'
+// couldn't be found in restricted_auth plugin list." The library always names the method of
+// the server's greeting, read from the greeting's packet; that is the refused method only
+// when nothing was exchanged after the greeting. After a switch of methods the packet has
+// been overwritten and the name is garbage, and the switch's target is lost with it.
+std::string refusedMethod(const char* message) {
+    const std::string_view text = message;
+    const size_t open = text.find('\'');
+    const size_t close = text.find("' couldn't", open == std::string_view::npos ? 0 : open + 1);
+    if (open == std::string_view::npos || close == std::string_view::npos) return "";
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    if (name.empty() || name == "(null)" || isAllowedMethod(name)) return "";
+    return std::string(name);
 }
 
 DatabaseError loginFailure(MYSQL& mysql, const ServerAddress& address) {
@@ -83,8 +72,17 @@ DatabaseError loginFailure(MYSQL& mysql, const ServerAddress& address) {
         return {"connect to " + address.shown + ": " + mysql_error(&mysql)};
     }
     if (code == CR_PLUGIN_NOT_ALLOWED) {
+        // Only a refusal straight after the greeting (one packet read, none sent) names the
+        // method correctly; see refusedMethod.
+        const std::string method =
+            mysql.net.pkt_nr == 1 ? refusedMethod(mysql_error(&mysql)) : std::string();
+        if (method.empty())
+            return {"connect to " + address.shown +
+                    ": the server asked to switch to a login method other than "
+                    "mysql_native_password, caching_sha2_password and sha256_password, which is "
+                    "refused"};
         return {"connect to " + address.shown + ": the server asked for the login method '" +
-                requestedMethod(mysql) +
+                method +
                 "', which is refused (only mysql_native_password, caching_sha2_password and "
                 "sha256_password are used)"};
     }

@@ -63,7 +63,6 @@ struct RowsState {
     std::vector<unsigned long> lengths;
     std::vector<my_bool> nulls;
     std::vector<std::optional<std::string>> row;  // the current row; nullopt for NULL
-    bool exhausted = false;
 
     ~RowsState() {
         // The statement (or result) ends before its connection goes back to the pool: closing
@@ -117,8 +116,7 @@ struct RowsState {
         return true;
     }
 
-    std::unexpected<DatabaseError> failed(StatementFailure failure) {
-        exhausted = true;
+    static std::unexpected<DatabaseError> failed(StatementFailure failure) {
         // Rows were being read: whatever broke, the statement had run.
         if (failure.beforeRunning) failure.error.message = "invalid connection";
         return std::unexpected(std::move(failure.error));
@@ -201,9 +199,11 @@ Rows& Rows::operator=(Rows&&) noexcept = default;
 Rows::~Rows() = default;
 
 std::expected<bool, DatabaseError> Rows::next() {
-    if (!state_ || state_->exhausted) return false;
+    if (!state_) return false;
     auto read = state_->prepared ? state_->readPreparedRow() : state_->readTextRow();
-    if (read && !*read) state_->exhausted = true;
+    // An exhausted (or failed) result gives its connection back at once: a run that reads one
+    // result to its end and then streams another needs no third connection.
+    if (!read || !*read) state_.reset();
     return read;
 }
 
@@ -263,7 +263,6 @@ std::expected<Rows, DatabaseError> Database::query(std::string_view sql,
             if (count > 0 && mysql_stmt_bind_result(state->prepared.get(), state->columns.data()))
                 return std::unexpected(preparedFailure(*connection, state->prepared.get()));
         }
-        state->exhausted = !state->text && !state->prepared;
         state->connection = std::move(connection);
         return Rows(std::move(state));
     });

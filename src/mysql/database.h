@@ -53,6 +53,7 @@ public:
 
     /// Moves to the next row: true when there is one, false when the result is exhausted.
     /// A failure while reading (the connection broke: "invalid connection") ends the result.
+    /// An exhausted or failed result is closed at once; later calls return false.
     std::expected<bool, DatabaseError> next();
 
     /// The value in `column` (0-based) of the current row, as text. Fails for NULL and for a
