@@ -1,0 +1,79 @@
+#include "statistics/census.h"
+
+#include "configuration/config.h"
+#include "console/log.h"
+#include "console/output.h"
+#include "mysql/database.h"
+#include "statistics/day_key.h"
+#include "statistics/growth_table.h"
+
+namespace tablegrowth {
+
+namespace {
+
+constexpr std::string_view kListBaseTables =
+    "SELECT TABLE_NAME, TABLE_COMMENT, TABLE_SCHEMA FROM INFORMATION_SCHEMA.TABLES "
+    "WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = 'BASE TABLE'";
+
+// The value of a step that must not fail: a failure ends the run here.
+template <typename T>
+T orExit(std::expected<T, DatabaseError> outcome) {
+    if (!outcome) logFatal(outcome.error().message);
+    return std::move(*outcome);
+}
+
+void orExit(std::expected<void, DatabaseError> outcome) {
+    if (!outcome) logFatal(outcome.error().message);
+}
+
+std::int64_t countRows(Database& database, const std::string& schema, const std::string& name) {
+    Rows rows = orExit(database.query("SELECT COUNT(*) FROM " + quotedIdentifier(schema) + "." +
+                                      quotedIdentifier(name)));
+    if (!orExit(rows.next())) logFatal("counting the rows of " + name + " returned no row");
+    const std::int64_t count = orExit(rows.integer(0));
+    rows.close();
+    return count;
+}
+
+}  // namespace
+
+std::string quotedIdentifier(std::string_view name) {
+    std::string quoted = "`";
+    for (char c : name) {
+        if (c == '`') quoted += '`';
+        quoted += c;
+    }
+    return quoted + "`";
+}
+
+std::string tableLine(const std::string& todayKey, const std::string& name, std::int64_t count) {
+    const std::string number = std::to_string(count);
+    return todayKey + "-" + name + " : [" + number + "] \t:" + number + "\n";
+}
+
+void recordGrowth() {
+    const Mysql settings = config.Mysql;
+    Database database(Login{settings.User, settings.Password, settings.Host, settings.Database});
+    const std::string today = TodayYYMMDD();
+    const std::string yesterday = YesterdayYYMMDD();
+
+    ensureGrowthTable(database);
+    // Read to its end, yesterday's result is closed already when the listing starts.
+    const YesterdayCounts counts = orExit(loadYesterdayCounts(database, yesterday));
+
+    // The listing streams on one connection while the counts and inserts run on another.
+    Rows listing = orExit(database.query(kListBaseTables, {settings.Database}));
+    while (orExit(listing.next())) {
+        GrowthRecord record;
+        record.name = orExit(listing.text(0));
+        record.comment = orExit(listing.text(1));
+        record.schema = orExit(listing.text(2));
+        record.count = countRows(database, record.schema, record.name);
+        orExit(recordTable(database, record, counts, today));
+        writeText(Stream::Out, tableLine(today, record.name, record.count));
+    }
+    listing.close();
+    database.close();
+}
+
+}  // namespace tablegrowth

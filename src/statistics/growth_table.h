@@ -1,0 +1,54 @@
+#pragma once
+
+// The table `datastat`, kept in the counted schema itself: one growth record per table and
+// run, and the tool's only memory between runs.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "mysql/database.h"
+
+namespace tablegrowth {
+
+/// Table name to the row count recorded under yesterday's day key. Ordered by name, byte by
+/// byte.
+using YesterdayCounts = std::map<std::string, std::int64_t>;
+
+/// Creates `datastat` in the handle's schema unless a table of that name exists. The outcome
+/// is ignored on purpose: a login that may not create tables still works where the table
+/// exists, and where it does not, loading yesterday's counts reports it.
+void ensureGrowthTable(Database& database);
+
+/// Reads the counts recorded under `yesterdayKey` (a later record for a name replaces an
+/// earlier one) and prints them as one line on standard output: "map[a:1 b:2]", names in
+/// byte order, "map[]" when there are none. Fails when the query or a row fails; nothing is
+/// printed then.
+std::expected<YesterdayCounts, DatabaseError> loadYesterdayCounts(Database& database,
+                                                                  const std::string& yesterdayKey);
+
+/// The line loadYesterdayCounts prints, line end included.
+std::string countsLine(const YesterdayCounts& counts);
+
+/// What a growth record holds for one counted table.
+struct GrowthRecord {
+    std::string schema;
+    std::string name;
+    std::string comment;
+    std::int64_t count = 0;
+};
+
+/// Inserts the record of one table under `todayKey`, with its growth: the count minus
+/// yesterday's count for the name (0 when there is none).
+std::expected<void, DatabaseError> recordTable(Database& database, const GrowthRecord& record,
+                                               const YesterdayCounts& yesterday,
+                                               const std::string& todayKey);
+
+/// A table comment as `_comment` can hold it: its first 64 characters (never half of one),
+/// with every character outside the Basic Multilingual Plane, which the table's character
+/// set cannot store, replaced by "?". Bytes that are not UTF-8 count as one "?" each.
+std::string storableComment(std::string_view comment);
+
+}  // namespace tablegrowth

@@ -1,0 +1,359 @@
+// The tablegrowth program end to end: the real binary in a scratch folder with its app.yml,
+// against the sandbox server.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mysql/database.h"
+#include "sandbox.h"
+
+namespace tablegrowth {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::adminExecute;
+using testing::adminLogin;
+using testing::sandbox;
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+const std::string kStamp = "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
+
+// One schema of its own per test, and a scratch folder with an app.yml for it.
+class CensusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        schema_ = std::string("tg_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder_ = fs::path(::testing::TempDir()) / ("tablegrowth-" + schema_);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        adminExecute({"DROP DATABASE IF EXISTS `" + schema_ + "`",
+                      "CREATE DATABASE `" + schema_ + "` CHARACTER SET utf8mb4"});
+        writeConfig(sandbox().user, sandbox().password);
+    }
+    void TearDown() override {
+        adminExecute({"DROP DATABASE IF EXISTS `" + schema_ + "`"});
+        fs::remove_all(folder_);
+    }
+
+    void writeConfig(const std::string& user, const std::string& password,
+                     const std::string& host = "") {
+        std::ofstream(folder_ / "app.yml")
+            << "mysql:\n  host: \"" << (host.empty() ? sandbox().host : host) << "\"\n  port: 3306\n"
+            << "  user: \"" << user << "\"\n  password: \"" << password << "\"\n  database: \""
+            << schema_ << "\"\n";
+    }
+
+    void sql(const std::vector<std::string>& statements) {
+        Database admin(adminLogin(schema_));
+        for (const auto& statement : statements) {
+            auto done = admin.execute(statement);
+            ASSERT_TRUE(done.has_value()) << statement << ": " << done.error().message;
+        }
+    }
+
+    // Runs the program, on the day `fakeDay` ("2024-02-29") when given. Checks that no output
+    // shows the password.
+    RunResult run(const std::string& fakeDay = "", const std::string& password = "") {
+        const std::string clock =
+            fakeDay.empty() ? "" : "ASAN_OPTIONS=verify_asan_link_order=0 faketime '" + fakeDay + " 12:00:00' ";
+        RunResult result;
+        result.out = testing::runCommand("cd '" + folder_.string() + "' && " + clock +
+                                             TABLEGROWTH_BINARY " 2>stderr.txt",
+                                         &result.status);
+        std::ifstream err(folder_ / "stderr.txt");
+        std::stringstream text;
+        text << err.rdbuf();
+        result.err = text.str();
+        for (const std::string& secret : {sandbox().password, password}) {
+            if (secret.empty()) continue;
+            EXPECT_EQ(result.out.find(secret), std::string::npos) << "password on standard output";
+            EXPECT_EQ(result.err.find(secret), std::string::npos) << "password on standard error";
+        }
+        return result;
+    }
+
+    // The records as "name|comment|count|growth|day", in the order they were stored.
+    std::vector<std::string> records() {
+        std::vector<std::string> found;
+        Database admin(adminLogin(schema_));
+        auto rows = admin.query(
+            "SELECT _catalog, _name, _comment, _count, _inccount, _intday FROM datastat ORDER BY _id");
+        EXPECT_TRUE(rows.has_value()) << (rows ? "" : rows.error().message);
+        if (!rows) return found;
+        while (rows->next().value_or(false)) {
+            EXPECT_EQ(*rows->text(0), schema_);
+            found.push_back(*rows->text(1) + "|" + *rows->text(2) + "|" + *rows->text(3) + "|" +
+                            *rows->text(4) + "|" + *rows->text(5));
+        }
+        return found;
+    }
+
+    // The count of the last record for `name` filed under `day`.
+    std::string lastCount(const std::string& name, const std::string& day) {
+        std::string count;
+        for (const std::string& record : records()) {
+            std::vector<std::string> fields;
+            std::istringstream split(record);
+            for (std::string field; std::getline(split, field, '|');) fields.push_back(field);
+            if (fields.size() == 5 && fields[0] == name && fields[4] == day) count = fields[2];
+        }
+        return count;
+    }
+
+    std::string schema_;
+    fs::path folder_;
+};
+
+TEST_F(CensusTest, FirstRunCreatesTheTableAndRecordsEveryBaseTable) {
+    sql({"CREATE TABLE items (id INT) COMMENT '商品'", "INSERT INTO items VALUES (1), (2), (3)",
+         "CREATE TABLE orders (id INT)", "CREATE VIEW items_view AS SELECT * FROM items"});
+    const RunResult result = run("2024-06-24");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+
+    // datastat is a base table of the schema by the time the listing runs, so it counts
+    // itself: the records stored before it in the same run.
+    std::vector<std::string> lines;
+    std::istringstream out(result.out);
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << result.out;
+    EXPECT_EQ(lines[0], "map[]");
+    std::vector<std::string> stored = records();
+    ASSERT_EQ(stored.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string name = stored[i].substr(0, stored[i].find('|'));
+        const std::string count = name == "items" ? "3" : name == "orders" ? "0" : std::to_string(i);
+        EXPECT_EQ(lines[i + 1], "240624-" + name + " : [" + count + "] \t:" + count);
+        const std::string comment = name == "items" ? "商品" : name == "datastat" ? "数据增长记录" : "";
+        EXPECT_EQ(stored[i], name + "|" + comment + "|" + count + "|" + count + "|240624");
+    }
+    EXPECT_EQ(result.out.find("items_view"), std::string::npos) << "views are not counted";
+
+    Database admin(adminLogin(schema_));
+    auto layout = admin.query("SHOW CREATE TABLE datastat");
+    ASSERT_TRUE(layout.has_value());
+    ASSERT_TRUE(layout->next().value());
+    const std::string created = layout->text(1).value();
+    EXPECT_EQ(created.substr(0, created.find("AUTO_INCREMENT=")),
+              "CREATE TABLE `datastat` (\n"
+              "  `_id` int(11) NOT NULL AUTO_INCREMENT COMMENT '[主键]自增',\n"
+              "  `_catalog` varchar(64) NOT NULL DEFAULT '' COMMENT '[所属database]',\n"
+              "  `_name` varchar(64) NOT NULL DEFAULT '' COMMENT '[表名称]',\n"
+              "  `_comment` varchar(64) NOT NULL DEFAULT '' COMMENT '[表描述]',\n"
+              "  `_count` int(11) NOT NULL DEFAULT 0 COMMENT '[数据总量]',\n"
+              "  `_inccount` int(11) NOT NULL DEFAULT 0 COMMENT '[数据增长量]',\n"
+              "  `_intday` int(11) NOT NULL DEFAULT 0 COMMENT '[统计日期]',\n"
+              "  `_time` datetime DEFAULT current_timestamp() COMMENT '[入库时间]',\n"
+              "  PRIMARY KEY (`_id`)\n"
+              ") ENGINE=InnoDB ");
+    EXPECT_NE(created.find("DEFAULT CHARSET=utf8mb3"), std::string::npos) << created;
+    EXPECT_NE(created.find("COMMENT='数据增长记录'"), std::string::npos) << created;
+}
+
+TEST_F(CensusTest, GrowthIsMeasuredAgainstTheDayBeforeAcrossMonthEndsAndLeapDays) {
+    sql({"CREATE TABLE items (id INT)", "INSERT INTO items VALUES (1), (2), (3)",
+         "CREATE TABLE orders (id INT)", "INSERT INTO orders VALUES (1), (2)"});
+    // Two runs on the 28th with different counts: the one read last wins.
+    ASSERT_EQ(run("2024-02-28").status, 0);
+    sql({"INSERT INTO items VALUES (4)"});
+    ASSERT_EQ(run("2024-02-28").status, 0);
+
+    sql({"INSERT INTO items VALUES (5), (6)", "DELETE FROM orders"});
+    const RunResult leapDay = run("2024-02-29");
+    EXPECT_EQ(leapDay.status, 0) << leapDay.err;
+    // What datastat held when it counted itself depends on where the server listed it.
+    EXPECT_EQ(leapDay.out.substr(0, leapDay.out.find('\n')),
+              "map[datastat:" + lastCount("datastat", "240228") + " items:4 orders:2]");
+    EXPECT_NE(leapDay.out.find("240229-items : [6] \t:6\n"), std::string::npos) << leapDay.out;
+    EXPECT_NE(leapDay.out.find("240229-orders : [0] \t:0\n"), std::string::npos) << leapDay.out;
+    std::vector<std::string> stored = records();
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "items||6|2|240229"), stored.end());
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "orders||0|-2|240229"), stored.end());
+
+    // The next day is in March, and its yesterday is the leap day.
+    const RunResult march = run("2024-03-01");
+    EXPECT_EQ(march.status, 0) << march.err;
+    EXPECT_EQ(march.out.substr(0, march.out.find('\n')),
+              "map[datastat:" + lastCount("datastat", "240229") + " items:6 orders:0]");
+    stored = records();
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "items||6|0|240301"), stored.end());
+
+    // A day without a run before it starts from nothing again.
+    const RunResult later = run("2024-03-05");
+    EXPECT_EQ(later.out.substr(0, later.out.find('\n')), "map[]");
+    stored = records();
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "items||6|6|240305"), stored.end());
+}
+
+TEST_F(CensusTest, EqualRecordsOfOneDayCollapse) {
+    sql({"CREATE TABLE items (id INT)", "INSERT INTO items VALUES (1)",
+         "CREATE TABLE datastat_copy (id INT)"});
+    ASSERT_EQ(run("2025-01-01").status, 0);
+    ASSERT_EQ(run("2025-01-01").status, 0);
+    const RunResult next = run("2025-01-02");
+    EXPECT_EQ(next.status, 0);
+    // items was recorded twice with 1: one entry; datastat twice with different counts: the
+    // last wins.
+    EXPECT_EQ(next.out.substr(0, next.out.find('\n')),
+              "map[datastat:" + lastCount("datastat", "250101") + " datastat_copy:0 items:1]");
+}
+
+TEST_F(CensusTest, NamesWithBackticksBlanksAndChineseAreCounted) {
+    sql({"CREATE TABLE `we``ird name` (id INT) COMMENT 'back`tick'",
+         "INSERT INTO `we``ird name` VALUES (1), (2)",
+         "CREATE TABLE `数据 表` (id INT) COMMENT '中文注释'", "INSERT INTO `数据 表` VALUES (1)"});
+    const RunResult result = run("2009-01-05");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("090105-we`ird name : [2] \t:2\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("090105-数据 表 : [1] \t:1\n"), std::string::npos) << result.out;
+    const std::vector<std::string> stored = records();
+    // The day key 090105 is stored as the number it spells.
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "we`ird name|back`tick|2|2|90105"), stored.end());
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "数据 表|中文注释|1|1|90105"), stored.end());
+}
+
+TEST_F(CensusTest, LongCommentsAreStoredCutInsteadOfFailingTheRun) {
+    std::string comment;
+    for (int i = 0; i < 40; ++i) comment += "很长的";  // 120 characters
+    comment = "😀" + comment;
+    sql({"CREATE TABLE a_long (id INT) COMMENT '" + comment + "'", "CREATE TABLE b_after (id INT)"});
+    const RunResult result = run("2024-06-24");
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::string stored = "?";
+    for (int i = 0; stored.size() < 1 + 63 * 3; ++i) stored += std::string("很长的").substr((i % 3) * 3, 3);
+    const std::vector<std::string> found = records();
+    EXPECT_NE(std::find(found.begin(), found.end(), "a_long|" + stored + "|0|0|240624"), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), "b_after||0|0|240624"), found.end());
+}
+
+TEST_F(CensusTest, DatabaseFailuresEndTheRunWithOneLogLine) {
+    const auto expectFailure = [&](const RunResult& result, const std::string& message,
+                                   const std::string& out) {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(std::regex_match(result.err, std::regex(kStamp + message + "\n"))) << result.err;
+        EXPECT_EQ(result.out, out);
+    };
+
+    writeConfig(sandbox().user, "wrong-Password-42");
+    expectFailure(run("", "wrong-Password-42"),
+                  "Error 1045 \\(28000\\): Access denied for user 'sandbox_admin'@'[^']+' "
+                  "\\(using password: YES\\)",
+                  "");
+
+    adminExecute({"DROP USER IF EXISTS 'tg_reader'@'%'",
+                  "CREATE USER 'tg_reader'@'%' IDENTIFIED BY 'reader-Pass-1'",
+                  "GRANT SELECT ON `" + schema_ + "`.* TO 'tg_reader'@'%'"});
+    writeConfig("tg_reader", "reader-Pass-1");
+    // May not create datastat: the load reports the missing table.
+    expectFailure(run("", "reader-Pass-1"),
+                  "Error 1146 \\(42S02\\): Table '" + schema_ + ".datastat' doesn't exist", "");
+
+    // May read datastat but not add to it: the first insert ends the run.
+    writeConfig(sandbox().user, sandbox().password);
+    ASSERT_EQ(run("2024-06-23").status, 0);
+    writeConfig("tg_reader", "reader-Pass-1");
+    expectFailure(run("2024-06-24", "reader-Pass-1"),
+                  "Error 1142 \\(42000\\): INSERT command denied to user 'tg_reader'@'[^']+' for "
+                  "table `" + schema_ + "`.`datastat`",
+                  "map[datastat:0]\n");
+    adminExecute({"DROP USER 'tg_reader'@'%'"});
+
+    writeConfig(sandbox().user, sandbox().password, "127.0.0.1:1");
+    expectFailure(run(), "connect to 127.0.0.1:1: Connection refused", "");
+}
+
+TEST_F(CensusTest, UnknownSchemaFailsAtTheLoad) {
+    std::ofstream(folder_ / "app.yml") << "mysql:\n  host: \"" << sandbox().host << "\"\n  user: "
+                                       << sandbox().user << "\n  password: \"" << sandbox().password
+                                       << "\"\n  database: tg_nowhere\n";
+    const RunResult result = run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(std::regex_match(result.err,
+                                 std::regex(kStamp + "Error 1049 \\(42000\\): Unknown database 'tg_nowhere'\n")))
+        << result.err;
+}
+
+TEST_F(CensusTest, WithoutConfigurationTheRunStartsAndFailsAtTheLoad) {
+    fs::remove(folder_ / "app.yml");
+    const RunResult result = run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(std::regex_match(
+        result.err, std::regex(kStamp + "错误读取文件: open app.yml: No such file or directory\n" + kStamp +
+                               "connect to 127.0.0.1:3306: no login name given \\(mysql.user is empty\\)\n")))
+        << result.err;
+}
+
+TEST_F(CensusTest, PortKeyNeverReachesTheAddress) {
+    std::ofstream(folder_ / "app.yml") << "mysql:\n  host: 127.0.0.1\n  port: " << sandbox().port
+                                       << "\n  user: u\n  password: p\n";
+    const RunResult result = run();
+    EXPECT_EQ(result.status, 1);
+    // Whatever answers on 3306 here (most likely nothing), it is not the sandbox on its port.
+    EXPECT_NE(result.err.find("127.0.0.1:3306"), std::string::npos) << result.err;
+}
+
+TEST_F(CensusTest, BadConfigurationIsLoggedAndTheRunGoesOn) {
+    std::ofstream(folder_ / "app.yml") << "mysql:\n  host: [a, b]\n  user: u\n  password: p\n";
+    const RunResult result = run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(std::regex_match(
+        result.err, std::regex(kStamp + "无法解析YAML: yaml: unmarshal errors:\n"
+                                        "  line 2: cannot unmarshal !!seq into string\n" +
+                               kStamp + "connect to 127.0.0.1:3306: .*\n")))
+        << result.err;
+}
+
+TEST_F(CensusTest, TableDroppedAfterTheListingEndsTheRunAtItsCount) {
+    sql({"CREATE TABLE t1 (id INT)", "CREATE TABLE t2 (id INT)", "INSERT INTO t1 VALUES (1)",
+         "INSERT INTO t2 VALUES (1)"});
+    ASSERT_EQ(run("2024-06-23").status, 0);  // datastat exists from here on
+
+    // Holding both tables locked, the test sees which one the run counts first, and drops
+    // the other before letting the count go on.
+    Database locker(adminLogin(schema_));
+    ASSERT_TRUE(locker.execute("LOCK TABLES t1 WRITE, t2 WRITE").has_value());
+    RunResult result;
+    std::thread runner([&] { result = run("2024-06-24"); });
+    std::string waitingOn;
+    for (int i = 0; i < 500 && waitingOn.empty(); ++i) {
+        Database watcher(adminLogin());
+        auto rows = watcher.query(
+            "SELECT INFO FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT COUNT(*) FROM%' "
+            "AND DB = ?",
+            {schema_});
+        if (rows && rows->next().value_or(false)) waitingOn = rows->text(0).value_or("");
+        if (waitingOn.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool firstIsT1 = waitingOn.find("`t1`") != std::string::npos;
+    EXPECT_TRUE(locker.execute(std::string("DROP TABLE ") + (firstIsT1 ? "t2" : "t1")).has_value());
+    EXPECT_TRUE(locker.execute("UNLOCK TABLES").has_value());
+    runner.join();
+
+    const std::string counted = firstIsT1 ? "t1" : "t2";
+    const std::string dropped = firstIsT1 ? "t2" : "t1";
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(kStamp + "Error 1146 \\(42S02\\): Table '" +
+                                                        schema_ + "." + dropped + "' doesn't exist\n")))
+        << result.err;
+    // What was printed and stored before the failure stays.
+    EXPECT_NE(result.out.find("240624-" + counted + " : [1] \t:1\n"), std::string::npos) << result.out;
+    const std::vector<std::string> stored = records();
+    EXPECT_NE(std::find(stored.begin(), stored.end(), counted + "||1|0|240624"), stored.end());
+}
+
+}  // namespace
+}  // namespace tablegrowth
