@@ -24,7 +24,7 @@ struct PeerRun {
 PeerRun loginAgainstPeer(const std::string& mode, const std::string& password) {
     const std::string reportPath = ::testing::TempDir() + "tablegrowth-peer-" + mode + ".json";
     std::remove(reportPath.c_str());
-    const std::string command = "python3 " + testing::sourceDirectory() +
+    const std::string command = "/usr/bin/python3 " + testing::sourceDirectory() +
                                 "/tests/auth_peer.py --mode " + mode + " --password '" + password +
                                 "' --report " + reportPath;
     FILE* peer = popen(command.c_str(), "r");
