@@ -133,8 +133,8 @@ std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
 
 bool isUsableWhileIdle(const Connection& connection) {
     if (connection.broken) return false;
-    const auto socket = mysql_get_socket(connection.mysql.get());
-    if (socket == MARIADB_INVALID_SOCKET) return false;
+    const my_socket socket = mysql_get_socket(connection.mysql.get());
+    if (socket == static_cast<my_socket>(MARIADB_INVALID_SOCKET)) return false;
     return !peerHasGoneAway(static_cast<SocketHandle>(socket));
 }
 

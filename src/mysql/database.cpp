@@ -143,21 +143,19 @@ std::vector<MYSQL_BIND> bindsFor(const std::vector<BoundValue>& values) {
     return binds;
 }
 
-// Prepares `sql` and runs it with `values` bound.
+// Prepares `sql` and runs it with `values` bound. MariaDB servers take the prepare and the
+// execute in one round trip (the library falls back to two with other servers); the server
+// still keeps a prepared statement, released when the statement handle closes.
 std::expected<Statement, StatementFailure> runPrepared(Connection& connection, std::string_view sql,
                                                        const std::vector<BoundValue>& values) {
     Statement statement(mysql_stmt_init(connection.mysql.get()));
     if (!statement) return std::unexpected(connectionFailure(connection));
-    if (mysql_stmt_prepare(statement.get(), sql.data(), sql.size()))
-        return std::unexpected(preparedFailure(connection, statement.get()));
     std::vector<MYSQL_BIND> binds = bindsFor(values);
-    if (mysql_stmt_param_count(statement.get()) != values.size())
-        return std::unexpected(StatementFailure{
-            {"the statement takes " + std::to_string(mysql_stmt_param_count(statement.get())) +
-             " values, " + std::to_string(values.size()) + " were given"}});
-    if (!binds.empty() && mysql_stmt_bind_param(statement.get(), binds.data()))
+    unsigned int count = static_cast<unsigned int>(values.size());
+    if (mysql_stmt_attr_set(statement.get(), STMT_ATTR_PREBIND_PARAMS, &count) ||
+        (count > 0 && mysql_stmt_bind_param(statement.get(), binds.data())))
         return std::unexpected(preparedFailure(connection, statement.get()));
-    if (mysql_stmt_execute(statement.get()))
+    if (mariadb_stmt_execute_direct(statement.get(), sql.data(), sql.size()))
         return std::unexpected(preparedFailure(connection, statement.get()));
     return statement;
 }
