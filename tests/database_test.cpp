@@ -77,6 +77,15 @@ TEST_F(DatabaseTest, BoundAndPlainStatementsCarryTextsAndIntegers) {
     EXPECT_FALSE(bound->next().value());
     bound->close();
 
+    // A query that returns no rows at all reads as an empty result.
+    for (const std::vector<BoundValue>& values : {std::vector<BoundValue>{}, {std::int64_t{-1}}}) {
+        auto none = database.query(values.empty() ? "DELETE FROM t WHERE n = -1"
+                                                  : "DELETE FROM t WHERE n = ?",
+                                   values);
+        ASSERT_TRUE(none.has_value()) << none.error().message;
+        EXPECT_FALSE(none->next().value());
+    }
+
     auto plain = database.query("SELECT name, n, NULL FROM t WHERE n = 0");
     ASSERT_TRUE(plain.has_value()) << plain.error().message;
     ASSERT_TRUE(plain->next().value());

@@ -56,7 +56,7 @@ struct Pool {
 struct RowsState {
     std::shared_ptr<Pool> pool;
     std::unique_ptr<Connection> connection;
-    // Exactly one of these two carries the result.
+    // At most one of these two carries the result; neither for a statement without one.
     TextResult text;
     Statement prepared;
     std::vector<MYSQL_BIND> columns;  // prepared results: lengths and NULL flags of a row
@@ -198,7 +198,11 @@ Rows::~Rows() = default;
 
 std::expected<bool, DatabaseError> Rows::next() {
     if (!state_) return false;
-    auto read = state_->prepared ? state_->readPreparedRow() : state_->readTextRow();
+    // A statement that returned no result set has no rows to read.
+    const bool hasRows = state_->text || (state_->prepared && !state_->columns.empty());
+    auto read = !hasRows                ? std::expected<bool, DatabaseError>(false)
+                : state_->prepared      ? state_->readPreparedRow()
+                                        : state_->readTextRow();
     // An exhausted (or failed) result gives its connection back at once: a run that reads one
     // result to its end and then streams another needs no third connection.
     if (!read || !*read) state_.reset();
@@ -243,13 +247,13 @@ std::expected<Rows, DatabaseError> Database::query(std::string_view sql,
             if (auto sent = runText(*connection, sql); !sent) return std::unexpected(sent.error());
             MYSQL* mysql = connection->mysql.get();
             // Streamed, never stored whole: rows are read from the socket as next() asks.
-            state->text.reset(mysql_use_result(mysql));
-            if (!state->text && mysql_errno(mysql)) return std::unexpected(connectionFailure(*connection));
+            TextResult result(mysql_use_result(mysql));
+            if (!result && mysql_errno(mysql)) return std::unexpected(connectionFailure(*connection));
+            state->text = std::move(result);
         } else {
             auto statement = runPrepared(*connection, sql, values);
             if (!statement) return std::unexpected(statement.error());
-            state->prepared = std::move(*statement);
-            const unsigned count = mysql_stmt_field_count(state->prepared.get());
+            const unsigned count = mysql_stmt_field_count(statement->get());
             state->columns.assign(count, MYSQL_BIND{});
             state->lengths.assign(count, 0);
             state->nulls.assign(count, 0);
@@ -258,8 +262,9 @@ std::expected<Rows, DatabaseError> Database::query(std::string_view sql,
                 state->columns[i].length = &state->lengths[i];
                 state->columns[i].is_null = &state->nulls[i];
             }
-            if (count > 0 && mysql_stmt_bind_result(state->prepared.get(), state->columns.data()))
-                return std::unexpected(preparedFailure(*connection, state->prepared.get()));
+            if (count > 0 && mysql_stmt_bind_result(statement->get(), state->columns.data()))
+                return std::unexpected(preparedFailure(*connection, statement->get()));
+            state->prepared = std::move(*statement);
         }
         state->connection = std::move(connection);
         return Rows(std::move(state));
