@@ -88,11 +88,8 @@ def error_packet(code, state, message):
 OK = b"\x00\x00\x00\x02\x00\x00\x00"
 
 
-def rsa_login(peer, scramble, key, fast_reply):
-    """Serves an RSA key request and decrypts the password that follows."""
-    if fast_reply:
-        peer.write(b"\x01\x04")  # perform full authentication
-    request = peer.read()
+def rsa_login(peer, scramble, key, request):
+    """Answers an RSA key request with the public key and decrypts the password that follows."""
     if request not in (b"\x01", b"\x02"):
         return None
     pem = key.public_key().public_bytes(serialization.Encoding.PEM,
@@ -117,20 +114,14 @@ def serve(mode, sock):
         report["login"] = "refused"
         response = peer.read()
         if mode == "caching_sha2_full":
-            report["password"] = rsa_login(peer, scramble, key, fast_reply=True)
+            peer.write(b"\x01\x04")  # perform full authentication
+            report["password"] = rsa_login(peer, scramble, key, peer.read())
         elif mode == "sha256":
             # The client's first answer, inside its response, is the key request itself.
             user_end = response.index(b"\x00", 32)
-            if response[user_end + 1:user_end + 3] != b"\x01\x01":
-                raise Hangup()
-            pem = key.public_key().public_bytes(serialization.Encoding.PEM,
-                                                serialization.PublicFormat.SubjectPublicKeyInfo)
-            peer.write(b"\x01" + pem)
-            encrypted = peer.read()
-            plain = key.decrypt(encrypted, padding.OAEP(mgf=padding.MGF1(hashes.SHA1()),
-                                                        algorithm=hashes.SHA1(), label=None))
-            report["password"] = bytes(b ^ scramble[i % 20] for i, b in enumerate(plain)) \
-                .rstrip(b"\x00").decode("utf-8", "replace")
+            length = response[user_end + 1]
+            request = response[user_end + 2:user_end + 2 + length]
+            report["password"] = rsa_login(peer, scramble, key, request)
         elif mode == "switch_clear":
             peer.write(b"\xfe" + b"mysql_clear_password\x00")
             peer.read()

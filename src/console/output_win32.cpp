@@ -3,21 +3,9 @@
 #include <string>
 #include <windows.h>
 
+#include "windows/system_text.h"
+
 namespace tablegrowth {
-
-namespace {
-
-std::wstring utf16From(std::string_view text) {
-    if (text.empty()) return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        size);
-    return wide;
-}
-
-}  // namespace
 
 void writeText(Stream stream, std::string_view text) {
     HANDLE handle = GetStdHandle(stream == Stream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
