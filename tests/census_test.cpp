@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mysql/database.h"
+#include "mysql/os.h"
 #include "sandbox.h"
 
 namespace tablegrowth {
@@ -297,23 +298,45 @@ TEST_F(CensusTest, WithoutConfigurationTheRunStartsAndFailsAtTheLoad) {
         << result.err;
 }
 
+// Nothing listens on port 3306 on the test machines; where something does, the texts of the
+// two tests below cannot show which port was reached.
+bool somethingListensOn3306() { return !unreachableReason("127.0.0.1", 3306, "127.0.0.1:3306"); }
+
 TEST_F(CensusTest, PortKeyNeverReachesTheAddress) {
+    if (somethingListensOn3306()) GTEST_SKIP() << "a server listens on 127.0.0.1:3306";
     std::ofstream(folder_ / "app.yml") << "mysql:\n  host: 127.0.0.1\n  port: " << sandbox().port
                                        << "\n  user: u\n  password: p\n";
     const RunResult result = run();
     EXPECT_EQ(result.status, 1);
-    // Whatever answers on 3306 here (most likely nothing), it is not the sandbox on its port.
-    EXPECT_NE(result.err.find("127.0.0.1:3306"), std::string::npos) << result.err;
+    EXPECT_TRUE(std::regex_match(result.err,
+                                 std::regex(kStamp + "connect to 127.0.0.1:3306: Connection refused\n")))
+        << result.err;
+}
+
+TEST_F(CensusTest, DayKeysFollowTheSystemsTimeZoneNotTz) {
+    sql({"CREATE TABLE items (id INT)"});
+    const std::string today = testing::runCommand("env -u TZ date +%y%m%d");
+    for (const std::string zone : {"Pacific/Kiritimati", "Etc/GMT+12"}) {
+        const std::string clock = "TZ=" + zone + " ";
+        RunResult result;
+        result.out = testing::runCommand("cd '" + folder_.string() + "' && " + clock +
+                                             TABLEGROWTH_BINARY " 2>/dev/null",
+                                         &result.status);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.out.find("\n" + today.substr(0, 6) + "-items : [0]"), std::string::npos)
+            << zone << ": " << result.out;
+    }
 }
 
 TEST_F(CensusTest, BadConfigurationIsLoggedAndTheRunGoesOn) {
+    if (somethingListensOn3306()) GTEST_SKIP() << "a server listens on 127.0.0.1:3306";
     std::ofstream(folder_ / "app.yml") << "mysql:\n  host: [a, b]\n  user: u\n  password: p\n";
     const RunResult result = run();
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(std::regex_match(
         result.err, std::regex(kStamp + "无法解析YAML: yaml: unmarshal errors:\n"
                                         "  line 2: cannot unmarshal !!seq into string\n" +
-                               kStamp + "connect to 127.0.0.1:3306: .*\n")))
+                               kStamp + "connect to 127.0.0.1:3306: Connection refused\n")))
         << result.err;
 }
 
