@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "configuration/config.h"
 #include "mysql/database.h"
 #include "mysql/os.h"
 #include "sandbox.h"
@@ -49,12 +50,25 @@ protected:
         fs::remove_all(folder_);
     }
 
+    // The settings of the admin login on this test's schema.
+    Mysql settings() const {
+        return Mysql{sandbox().host, "3306", sandbox().user, sandbox().password, schema_};
+    }
+
+    void writeConfig(const Mysql& mysql) {
+        std::ofstream(folder_ / "app.yml")
+            << "mysql:\n  host: \"" << mysql.Host << "\"\n  port: \"" << mysql.Port << "\"\n  user: \""
+            << mysql.User << "\"\n  password: \"" << mysql.Password << "\"\n  database: \""
+            << mysql.Database << "\"\n";
+    }
+
     void writeConfig(const std::string& user, const std::string& password,
                      const std::string& host = "") {
-        std::ofstream(folder_ / "app.yml")
-            << "mysql:\n  host: \"" << (host.empty() ? sandbox().host : host) << "\"\n  port: 3306\n"
-            << "  user: \"" << user << "\"\n  password: \"" << password << "\"\n  database: \""
-            << schema_ << "\"\n";
+        Mysql mysql = settings();
+        mysql.User = user;
+        mysql.Password = password;
+        if (!host.empty()) mysql.Host = host;
+        writeConfig(mysql);
     }
 
     void sql(const std::vector<std::string>& statements) {
@@ -65,14 +79,15 @@ protected:
         }
     }
 
-    // Runs the program, on the day `fakeDay` ("2024-02-29") when given. Checks that no output
-    // shows the password.
-    RunResult run(const std::string& fakeDay = "", const std::string& password = "") {
+    // Runs the program, on the day `fakeDay` ("2024-02-29") when given, with the variables of
+    // `environment` ("TZ=UTC") set. Checks that no output shows the password.
+    RunResult run(const std::string& fakeDay = "", const std::string& password = "",
+                  const std::string& environment = "") {
         const std::string clock =
             fakeDay.empty() ? "" : "ASAN_OPTIONS=verify_asan_link_order=0 faketime '" + fakeDay + " 12:00:00' ";
         RunResult result;
-        result.out = testing::runCommand("cd '" + folder_.string() + "' && " + clock +
-                                             TABLEGROWTH_BINARY " 2>stderr.txt",
+        result.out = testing::runCommand("cd '" + folder_.string() + "' && " + environment + " " +
+                                             clock + TABLEGROWTH_BINARY " 2>stderr.txt",
                                          &result.status);
         std::ifstream err(folder_ / "stderr.txt");
         std::stringstream text;
@@ -277,9 +292,9 @@ TEST_F(CensusTest, DatabaseFailuresEndTheRunWithOneLogLine) {
 }
 
 TEST_F(CensusTest, UnknownSchemaFailsAtTheLoad) {
-    std::ofstream(folder_ / "app.yml") << "mysql:\n  host: \"" << sandbox().host << "\"\n  user: "
-                                       << sandbox().user << "\n  password: \"" << sandbox().password
-                                       << "\"\n  database: tg_nowhere\n";
+    Mysql mysql = settings();
+    mysql.Database = "tg_nowhere";
+    writeConfig(mysql);
     const RunResult result = run();
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(std::regex_match(result.err,
@@ -304,8 +319,7 @@ bool somethingListensOn3306() { return !unreachableReason("127.0.0.1", 3306, "12
 
 TEST_F(CensusTest, PortKeyNeverReachesTheAddress) {
     if (somethingListensOn3306()) GTEST_SKIP() << "a server listens on 127.0.0.1:3306";
-    std::ofstream(folder_ / "app.yml") << "mysql:\n  host: 127.0.0.1\n  port: " << sandbox().port
-                                       << "\n  user: u\n  password: p\n";
+    writeConfig(Mysql{"127.0.0.1", std::to_string(sandbox().port), "u", "p", ""});
     const RunResult result = run();
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(std::regex_match(result.err,
@@ -317,11 +331,8 @@ TEST_F(CensusTest, DayKeysFollowTheSystemsTimeZoneNotTz) {
     sql({"CREATE TABLE items (id INT)"});
     const std::string today = testing::runCommand("env -u TZ date +%y%m%d");
     for (const std::string zone : {"Pacific/Kiritimati", "Etc/GMT+12"}) {
-        const std::string clock = "TZ=" + zone + " ";
-        RunResult result;
-        result.out = testing::runCommand("cd '" + folder_.string() + "' && " + clock +
-                                             TABLEGROWTH_BINARY " 2>/dev/null",
-                                         &result.status);
+        // Fourteen hours ahead and twelve behind: one of them is on another date than UTC.
+        const RunResult result = run("", "", "TZ=" + zone);
         EXPECT_EQ(result.status, 0);
         EXPECT_NE(result.out.find("\n" + today.substr(0, 6) + "-items : [0]"), std::string::npos)
             << zone << ": " << result.out;
