@@ -106,8 +106,10 @@ std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
     MYSQL* mysql = connection->mysql.get();
     if (!mysql) return std::unexpected(DatabaseError{"out of memory"});
 
-    // Every setting is given here, so that neither option files nor the environment
-    // (MYSQL_HOST, MYSQL_TCP_PORT, MYSQL_PWD, MARIADB_PLUGIN_DIR, ...) change the connection.
+    // Host, port, login and password are always passed, so the library's fallbacks to the
+    // environment (MYSQL_PWD, MYSQL_TCP_PORT, MYSQL_UNIX_PORT, the account's own name) never
+    // apply; the plugin folder is named for the same reason (MARIADB_PLUGIN_DIR). No option
+    // file is read unless asked for.
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
     const my_bool reconnect = 0;
     const unsigned localInfile = 0;
