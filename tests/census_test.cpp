@@ -339,6 +339,22 @@ TEST_F(CensusTest, DayKeysFollowTheSystemsTimeZoneNotTz) {
     }
 }
 
+TEST_F(CensusTest, ClientLibraryVariablesChangeNothing) {
+    sql({"CREATE TABLE items (id INT)", "INSERT INTO items VALUES (1)"});
+    const fs::path plugin = TABLEGROWTH_MARKER_PLUGIN;
+    const fs::path mark = folder_ / "plugin-was-loaded";
+    const std::string environment =
+        "MYSQL_PWD=wrong MYSQL_HOST=192.0.2.1 MYSQL_TCP_PORT=1 MYSQL_UNIX_PORT=/nowhere "
+        "MARIADB_UNIX_PORT=/nowhere MYSQL_HOME=/nowhere MARIADB_HOME=/nowhere USER=nobody "
+        "LIBMYSQL_PLUGINS=" + plugin.stem().string() + " MARIADB_PLUGIN_DIR=" +
+        plugin.parent_path().string() + " TABLEGROWTH_TEST_MARK=" + mark.string();
+    const RunResult result = run("", "", environment);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("-items : [1] \t:1\n"), std::string::npos) << result.out;
+    EXPECT_FALSE(fs::exists(mark)) << "a plugin named in LIBMYSQL_PLUGINS was loaded";
+}
+
 TEST_F(CensusTest, BadConfigurationIsLoggedAndTheRunGoesOn) {
     if (somethingListensOn3306()) GTEST_SKIP() << "a server listens on 127.0.0.1:3306";
     std::ofstream(folder_ / "app.yml") << "mysql:\n  host: [a, b]\n  user: u\n  password: p\n";
