@@ -37,7 +37,8 @@ const std::string kStamp = "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2
 class CensusTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        schema_ = std::string("tg_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        schema_ =
+            std::string("tg_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         folder_ = fs::path(::testing::TempDir()) / ("tablegrowth-" + schema_);
         fs::remove_all(folder_);
         fs::create_directories(folder_);
@@ -57,9 +58,9 @@ protected:
 
     void writeConfig(const Mysql& mysql) {
         std::ofstream(folder_ / "app.yml")
-            << "mysql:\n  host: \"" << mysql.Host << "\"\n  port: \"" << mysql.Port << "\"\n  user: \""
-            << mysql.User << "\"\n  password: \"" << mysql.Password << "\"\n  database: \""
-            << mysql.Database << "\"\n";
+            << "mysql:\n  host: \"" << mysql.Host << "\"\n  port: \"" << mysql.Port
+            << "\"\n  user: \"" << mysql.User << "\"\n  password: \"" << mysql.Password
+            << "\"\n  database: \"" << mysql.Database << "\"\n";
     }
 
     void writeConfig(const std::string& user, const std::string& password,
@@ -84,7 +85,9 @@ protected:
     RunResult run(const std::string& fakeDay = "", const std::string& password = "",
                   const std::string& environment = "") {
         const std::string clock =
-            fakeDay.empty() ? "" : "ASAN_OPTIONS=verify_asan_link_order=0 faketime '" + fakeDay + " 12:00:00' ";
+            fakeDay.empty()
+                ? ""
+                : "ASAN_OPTIONS=verify_asan_link_order=0 faketime '" + fakeDay + " 12:00:00' ";
         RunResult result;
         result.out = testing::runCommand("cd '" + folder_.string() + "' && " + environment + " " +
                                              clock + TABLEGROWTH_BINARY " 2>stderr.txt",
@@ -106,7 +109,8 @@ protected:
         std::vector<std::string> found;
         Database admin(adminLogin(schema_));
         auto rows = admin.query(
-            "SELECT _catalog, _name, _comment, _count, _inccount, _intday FROM datastat ORDER BY _id");
+            "SELECT _catalog, _name, _comment, _count, _inccount, _intday FROM datastat ORDER BY "
+            "_id");
         EXPECT_TRUE(rows.has_value()) << (rows ? "" : rows.error().message);
         if (!rows) return found;
         while (rows->next().value_or(false)) {
@@ -151,9 +155,13 @@ TEST_F(CensusTest, FirstRunCreatesTheTableAndRecordsEveryBaseTable) {
     ASSERT_EQ(stored.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         const std::string name = stored[i].substr(0, stored[i].find('|'));
-        const std::string count = name == "items" ? "3" : name == "orders" ? "0" : std::to_string(i);
+        const std::string count = name == "items"    ? "3"
+                                  : name == "orders" ? "0"
+                                                     : std::to_string(i);
         EXPECT_EQ(lines[i + 1], "240624-" + name + " : [" + count + "] \t:" + count);
-        const std::string comment = name == "items" ? "商品" : name == "datastat" ? "数据增长记录" : "";
+        const std::string comment = name == "items"      ? "商品"
+                                    : name == "datastat" ? "数据增长记录"
+                                                         : "";
         EXPECT_EQ(stored[i], name + "|" + comment + "|" + count + "|" + count + "|240624");
     }
     EXPECT_EQ(result.out.find("items_view"), std::string::npos) << "views are not counted";
@@ -237,7 +245,8 @@ TEST_F(CensusTest, NamesWithBackticksBlanksAndChineseAreCounted) {
     EXPECT_NE(result.out.find("090105-数据 表 : [1] \t:1\n"), std::string::npos) << result.out;
     const std::vector<std::string> stored = records();
     // The day key 090105 is stored as the number it spells.
-    EXPECT_NE(std::find(stored.begin(), stored.end(), "we`ird name|back`tick|2|2|90105"), stored.end());
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "we`ird name|back`tick|2|2|90105"),
+              stored.end());
     EXPECT_NE(std::find(stored.begin(), stored.end(), "数据 表|中文注释|1|1|90105"), stored.end());
 }
 
@@ -245,13 +254,16 @@ TEST_F(CensusTest, LongCommentsAreStoredCutInsteadOfFailingTheRun) {
     std::string comment;
     for (int i = 0; i < 40; ++i) comment += "很长的";  // 120 characters
     comment = "😀" + comment;
-    sql({"CREATE TABLE a_long (id INT) COMMENT '" + comment + "'", "CREATE TABLE b_after (id INT)"});
+    sql({"CREATE TABLE a_long (id INT) COMMENT '" + comment + "'",
+         "CREATE TABLE b_after (id INT)"});
     const RunResult result = run("2024-06-24");
     EXPECT_EQ(result.status, 0) << result.err;
     std::string stored = "?";
-    for (int i = 0; stored.size() < 1 + 63 * 3; ++i) stored += std::string("很长的").substr((i % 3) * 3, 3);
+    for (int i = 0; stored.size() < 1 + 63 * 3; ++i)
+        stored += std::string("很长的").substr((i % 3) * 3, 3);
     const std::vector<std::string> found = records();
-    EXPECT_NE(std::find(found.begin(), found.end(), "a_long|" + stored + "|0|0|240624"), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), "a_long|" + stored + "|0|0|240624"),
+              found.end());
     EXPECT_NE(std::find(found.begin(), found.end(), "b_after||0|0|240624"), found.end());
 }
 
@@ -259,7 +271,8 @@ TEST_F(CensusTest, DatabaseFailuresEndTheRunWithOneLogLine) {
     const auto expectFailure = [&](const RunResult& result, const std::string& message,
                                    const std::string& out) {
         EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(std::regex_match(result.err, std::regex(kStamp + message + "\n"))) << result.err;
+        EXPECT_TRUE(std::regex_match(result.err, std::regex(kStamp + message + "\n")))
+            << result.err;
         EXPECT_EQ(result.out, out);
     };
 
@@ -283,7 +296,8 @@ TEST_F(CensusTest, DatabaseFailuresEndTheRunWithOneLogLine) {
     writeConfig("tg_reader", "reader-Pass-1");
     expectFailure(run("2024-06-24", "reader-Pass-1"),
                   "Error 1142 \\(42000\\): INSERT command denied to user 'tg_reader'@'[^']+' for "
-                  "table `" + schema_ + "`.`datastat`",
+                  "table `" +
+                      schema_ + "`.`datastat`",
                   "map[datastat:0]\n");
     adminExecute({"DROP USER 'tg_reader'@'%'"});
 
@@ -297,8 +311,8 @@ TEST_F(CensusTest, UnknownSchemaFailsAtTheLoad) {
     writeConfig(mysql);
     const RunResult result = run();
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(std::regex_match(result.err,
-                                 std::regex(kStamp + "Error 1049 \\(42000\\): Unknown database 'tg_nowhere'\n")))
+    EXPECT_TRUE(std::regex_match(
+        result.err, std::regex(kStamp + "Error 1049 \\(42000\\): Unknown database 'tg_nowhere'\n")))
         << result.err;
 }
 
@@ -308,22 +322,25 @@ TEST_F(CensusTest, WithoutConfigurationTheRunStartsAndFailsAtTheLoad) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(std::regex_match(
-        result.err, std::regex(kStamp + "错误读取文件: open app.yml: No such file or directory\n" + kStamp +
-                               "connect to 127.0.0.1:3306: no login name given \\(mysql.user is empty\\)\n")))
+        result.err,
+        std::regex(kStamp + "错误读取文件: open app.yml: No such file or directory\n" + kStamp +
+                   "connect to 127.0.0.1:3306: no login name given \\(mysql.user is empty\\)\n")))
         << result.err;
 }
 
 // Nothing listens on port 3306 on the test machines; where something does, the texts of the
 // two tests below cannot show which port was reached.
-bool somethingListensOn3306() { return !unreachableReason("127.0.0.1", 3306, "127.0.0.1:3306"); }
+bool somethingListensOn3306() {
+    return !unreachableReason("127.0.0.1", 3306, "127.0.0.1:3306");
+}
 
 TEST_F(CensusTest, PortKeyNeverReachesTheAddress) {
     if (somethingListensOn3306()) GTEST_SKIP() << "a server listens on 127.0.0.1:3306";
     writeConfig(Mysql{"127.0.0.1", std::to_string(sandbox().port), "u", "p", ""});
     const RunResult result = run();
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(std::regex_match(result.err,
-                                 std::regex(kStamp + "connect to 127.0.0.1:3306: Connection refused\n")))
+    EXPECT_TRUE(std::regex_match(
+        result.err, std::regex(kStamp + "connect to 127.0.0.1:3306: Connection refused\n")))
         << result.err;
 }
 
@@ -346,8 +363,9 @@ TEST_F(CensusTest, ClientLibraryVariablesChangeNothing) {
     const std::string environment =
         "MYSQL_PWD=wrong MYSQL_HOST=192.0.2.1 MYSQL_TCP_PORT=1 MYSQL_UNIX_PORT=/nowhere "
         "MARIADB_UNIX_PORT=/nowhere MYSQL_HOME=/nowhere MARIADB_HOME=/nowhere USER=nobody "
-        "LIBMYSQL_PLUGINS=" + plugin.stem().string() + " MARIADB_PLUGIN_DIR=" +
-        plugin.parent_path().string() + " TABLEGROWTH_TEST_MARK=" + mark.string();
+        "LIBMYSQL_PLUGINS=" +
+        plugin.stem().string() + " MARIADB_PLUGIN_DIR=" + plugin.parent_path().string() +
+        " TABLEGROWTH_TEST_MARK=" + mark.string();
     const RunResult result = run("", "", environment);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -361,8 +379,9 @@ TEST_F(CensusTest, BadConfigurationIsLoggedAndTheRunGoesOn) {
     const RunResult result = run();
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(std::regex_match(
-        result.err, std::regex(kStamp + "无法解析YAML: yaml: unmarshal errors:\n"
-                                        "  line 2: cannot unmarshal !!seq into string\n" +
+        result.err, std::regex(kStamp +
+                               "无法解析YAML: yaml: unmarshal errors:\n"
+                               "  line 2: cannot unmarshal !!seq into string\n" +
                                kStamp + "connect to 127.0.0.1:3306: Connection refused\n")))
         << result.err;
 }
@@ -382,7 +401,8 @@ TEST_F(CensusTest, TableDroppedAfterTheListingEndsTheRunAtItsCount) {
     for (int i = 0; i < 500 && waitingOn.empty(); ++i) {
         Database watcher(adminLogin());
         auto rows = watcher.query(
-            "SELECT INFO FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT COUNT(*) FROM%' "
+            "SELECT INFO FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT COUNT(*) "
+            "FROM%' "
             "AND DB = ?",
             {schema_});
         if (rows && rows->next().value_or(false)) waitingOn = rows->text(0).value_or("");
@@ -396,11 +416,13 @@ TEST_F(CensusTest, TableDroppedAfterTheListingEndsTheRunAtItsCount) {
     const std::string counted = firstIsT1 ? "t1" : "t2";
     const std::string dropped = firstIsT1 ? "t2" : "t1";
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(std::regex_match(result.err, std::regex(kStamp + "Error 1146 \\(42S02\\): Table '" +
-                                                        schema_ + "." + dropped + "' doesn't exist\n")))
+    EXPECT_TRUE(
+        std::regex_match(result.err, std::regex(kStamp + "Error 1146 \\(42S02\\): Table '" +
+                                                schema_ + "." + dropped + "' doesn't exist\n")))
         << result.err;
     // What was printed and stored before the failure stays.
-    EXPECT_NE(result.out.find("240624-" + counted + " : [1] \t:1\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("240624-" + counted + " : [1] \t:1\n"), std::string::npos)
+        << result.out;
     const std::vector<std::string> stored = records();
     EXPECT_NE(std::find(stored.begin(), stored.end(), counted + "||1|0|240624"), stored.end());
 }

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <netdb.h>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <limits>
-#include <netdb.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -79,9 +79,8 @@ TEST_F(DatabaseTest, BoundAndPlainStatementsCarryTextsAndIntegers) {
 
     // A query that returns no rows at all reads as an empty result.
     for (const std::vector<BoundValue>& values : {std::vector<BoundValue>{}, {std::int64_t{-1}}}) {
-        auto none = database.query(values.empty() ? "DELETE FROM t WHERE n = -1"
-                                                  : "DELETE FROM t WHERE n = ?",
-                                   values);
+        auto none = database.query(
+            values.empty() ? "DELETE FROM t WHERE n = -1" : "DELETE FROM t WHERE n = ?", values);
         ASSERT_TRUE(none.has_value()) << none.error().message;
         EXPECT_FALSE(none->next().value());
     }
@@ -161,8 +160,10 @@ TEST_F(DatabaseTest, GeneralLogShowsPreparedStatementsForValuesAndNothingElse) {
     {
         Database database(adminLogin("tg_handle"));
         id = connectionId(database);
-        ASSERT_TRUE(database.execute("INSERT INTO t (name, n) VALUES (?, ?)",
-                                     {std::string("logged"), std::int64_t{7}}).has_value());
+        ASSERT_TRUE(database
+                        .execute("INSERT INTO t (name, n) VALUES (?, ?)",
+                                 {std::string("logged"), std::int64_t{7}})
+                        .has_value());
         auto rows = database.query("SELECT n FROM t WHERE name = ?", {std::string("logged")});
         ASSERT_TRUE(rows.has_value());
         while (rows->next().value_or(false)) {
@@ -175,17 +176,17 @@ TEST_F(DatabaseTest, GeneralLogShowsPreparedStatementsForValuesAndNothingElse) {
     for (int wait = 0; wait < 50; ++wait) {
         commands.clear();
         Database admin(adminLogin());
-        auto rows = admin.query(
-            "SELECT command_type FROM mysql.general_log WHERE thread_id = ?", {id});
+        auto rows =
+            admin.query("SELECT command_type FROM mysql.general_log WHERE thread_id = ?", {id});
         ASSERT_TRUE(rows.has_value());
         while (rows->next().value_or(false)) commands.push_back(*rows->text(0));
         if (!commands.empty() && commands.back() == "Quit") break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     adminExecute({"SET GLOBAL general_log = 0"});
-    const std::vector<std::string> expected = {"Connect", "Query",   "Prepare", "Execute",
+    const std::vector<std::string> expected = {"Connect",    "Query",   "Prepare", "Execute",
                                                "Close stmt", "Prepare", "Execute", "Close stmt",
-                                               "Query",   "Quit"};
+                                               "Query",      "Quit"};
     EXPECT_EQ(commands, expected);
 }
 
@@ -218,10 +219,9 @@ TEST_F(DatabaseTest, ServerErrorsKeepCodeStateAndMessage) {
     Database database(adminLogin("tg_handle"));
     EXPECT_EQ(database.query("SELECT * FROM missing").error().message,
               "Error 1146 (42S02): Table 'tg_handle.missing' doesn't exist");
-    EXPECT_EQ(database.query("SELECT * FROM missing WHERE x = ?", {std::string("v")})
-                  .error()
-                  .message,
-              "Error 1146 (42S02): Table 'tg_handle.missing' doesn't exist");
+    EXPECT_EQ(
+        database.query("SELECT * FROM missing WHERE x = ?", {std::string("v")}).error().message,
+        "Error 1146 (42S02): Table 'tg_handle.missing' doesn't exist");
     EXPECT_EQ(database.execute("SELEKT 1").error().message,
               "Error 1064 (42000): You have an error in your SQL syntax; check the manual that "
               "corresponds to your MariaDB server version for the right syntax to use near "
@@ -283,7 +283,8 @@ TEST(DatabaseServerKilled, StatementRunningWhenTheServerDiesFailsAsInvalidConnec
     testing::runCommand(script + " start " + directory + " >/dev/null", &status);
     ASSERT_EQ(status, 0);
     const std::string settings = testing::runCommand(
-        ". " + directory + "/env && echo \"$SANDBOX_PORT $SANDBOX_PID $SANDBOX_USER $SANDBOX_PASSWORD\"");
+        ". " + directory +
+        "/env && echo \"$SANDBOX_PORT $SANDBOX_PID $SANDBOX_USER $SANDBOX_PASSWORD\"");
     std::istringstream fields(settings);
     std::string port, pid, user, password;
     fields >> port >> pid >> user >> password;

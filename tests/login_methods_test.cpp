@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "mysql/database.h"
 #include "sandbox.h"
@@ -37,7 +37,8 @@ PeerRun loginAgainstPeer(const std::string& mode, const std::string& password) {
     }
     run.port = std::stoi(line);
     {
-        Database database(Login{"census", password, "127.0.0.1:" + std::to_string(run.port), "shop"});
+        Database database(
+            Login{"census", password, "127.0.0.1:" + std::to_string(run.port), "shop"});
         auto outcome = database.query("SELECT 1");
         run.error = outcome ? "" : outcome.error().message;
     }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <sys/wait.h>
 
 namespace tablegrowth::testing {
 
@@ -14,8 +14,8 @@ namespace {
 std::string variable(const char* name) {
     const char* value = std::getenv(name);
     if (!value) {
-        std::cerr << "server tests need the sandbox server: run them through scripts/test ("
-                  << name << " is not set)\n";
+        std::cerr << "server tests need the sandbox server: run them through scripts/test (" << name
+                  << " is not set)\n";
         std::exit(2);
     }
     return value;
@@ -62,7 +62,9 @@ std::string adminValue(const std::string& sql) {
     return value ? *value : "";
 }
 
-std::string sourceDirectory() { return TABLEGROWTH_SOURCE_DIR; }
+std::string sourceDirectory() {
+    return TABLEGROWTH_SOURCE_DIR;
+}
 
 std::string runCommand(const std::string& command, int* status) {
     std::string output;

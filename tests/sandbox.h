@@ -12,7 +12,7 @@ struct Sandbox {
     std::string host;  ///< "127.0.0.1:PORT"
     int port = 0;
     bool hasIpv6 = false;
-    std::string user;      ///< an admin login of this server alone
+    std::string user;  ///< an admin login of this server alone
     std::string password;
     std::string directory;
 };

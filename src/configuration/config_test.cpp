@@ -19,8 +19,9 @@ protected:
     void SetUp() override {
         previous_ = fs::current_path();
         directory_ = fs::temp_directory_path() /
-                     ("tablegrowth-config-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                      "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+                     ("tablegrowth-config-" +
+                      std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                      testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(directory_);
         fs::create_directories(directory_);
         fs::current_path(directory_);

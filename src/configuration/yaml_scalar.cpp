@@ -8,8 +8,12 @@ namespace {
 
 constexpr std::string_view kStandardPrefix = "tag:yaml.org,2002:";
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isHexDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 bool oneOf(std::string_view text, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), text) != words.end();
@@ -34,7 +38,8 @@ bool digitsOnly(std::string_view text, IsDigitOf isDigitOf) {
 
 bool isInteger(std::string_view text) {
     text = withoutSign(text);
-    if (text.starts_with("0b")) return digitsOnly(text.substr(2), [](char c) { return c == '0' || c == '1'; });
+    if (text.starts_with("0b"))
+        return digitsOnly(text.substr(2), [](char c) { return c == '0' || c == '1'; });
     if (text.starts_with("0x")) return digitsOnly(text.substr(2), isHexDigit);
     if (text.size() > 1 && text[0] == '0')
         return digitsOnly(text.substr(1), [](char c) { return c >= '0' && c <= '7'; });
@@ -123,14 +128,16 @@ int base64Value(char c) {
 }  // namespace
 
 std::string shortTag(std::string_view tag) {
-    if (tag.starts_with(kStandardPrefix)) return "!!" + std::string(tag.substr(kStandardPrefix.size()));
+    if (tag.starts_with(kStandardPrefix))
+        return "!!" + std::string(tag.substr(kStandardPrefix.size()));
     return std::string(tag);
 }
 
 std::string implicitTag(std::string_view text) {
     if (oneOf(text, {"", "~", "null", "Null", "NULL"})) return "!!null";
-    if (oneOf(text, {"y", "Y", "yes", "Yes", "YES", "n", "N", "no", "No", "NO", "true", "True",
-                     "TRUE", "false", "False", "FALSE", "on", "On", "ON", "off", "Off", "OFF"}))
+    if (oneOf(text,
+              {"y",    "Y",    "yes",   "Yes",   "YES",   "n",  "N",  "no", "No",  "NO",  "true",
+               "True", "TRUE", "false", "False", "FALSE", "on", "On", "ON", "off", "Off", "OFF"}))
         return "!!bool";
     if (text == "<<") return "!!merge";
     if (isInteger(text)) return "!!int";

@@ -1,7 +1,7 @@
 #include "configuration/yaml_tree.h"
 
-#include <map>
 #include <yaml.h>
+#include <map>
 
 namespace tablegrowth {
 
@@ -70,8 +70,7 @@ public:
                 if (!done.anchor.empty()) anchors_[done.anchor] = done.node;
                 return {};
             }
-            default:
-                return {};
+            default: return {};
         }
     }
 

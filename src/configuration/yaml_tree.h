@@ -14,10 +14,10 @@ namespace tablegrowth {
 struct YamlNode {
     enum class Kind { Scalar, Sequence, Mapping };
     Kind kind = Kind::Scalar;
-    std::string tag;    ///< the explicit tag, expanded ("tag:yaml.org,2002:int"); empty if none
-    std::string value;  ///< a scalar's text: quotes removed, escapes and folding applied
-    bool plain = false; ///< a scalar written without quotes or block indicator
-    int line = 0;       ///< 1-based line where the node starts
+    std::string tag;     ///< the explicit tag, expanded ("tag:yaml.org,2002:int"); empty if none
+    std::string value;   ///< a scalar's text: quotes removed, escapes and folding applied
+    bool plain = false;  ///< a scalar written without quotes or block indicator
+    int line = 0;        ///< 1-based line where the node starts
     /// A sequence's items, or a mapping's keys and values alternating: key, value, key, ...
     std::vector<const YamlNode*> children;
 };

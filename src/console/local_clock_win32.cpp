@@ -8,8 +8,7 @@ namespace tablegrowth {
 LocalDateTime localNow() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    return LocalDateTime{now.wYear, now.wMonth,  now.wDay,
-                         now.wHour, now.wMinute, now.wSecond};
+    return LocalDateTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
 }  // namespace tablegrowth

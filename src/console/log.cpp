@@ -9,8 +9,8 @@ namespace tablegrowth {
 
 std::string formatLogEntry(const LocalDateTime& at, std::string_view message) {
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d ", at.year, at.month,
-                  at.day, at.hour, at.minute, at.second);
+    std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d ", at.year, at.month, at.day,
+                  at.hour, at.minute, at.second);
     std::string entry = stamp;
     entry += message;
     if (message.empty() || message.back() != '\n') entry += '\n';

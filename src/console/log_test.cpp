@@ -14,7 +14,9 @@ TEST(LogEntry, FormatsDateTimeAndLineEnd) {
         std::string entry;
     } cases[] = {
         {{2024, 6, 24, 9, 5, 3}, "hello", "2024/06/24 09:05:03 hello\n"},
-        {{2009, 1, 5, 0, 0, 0}, "ends with a line end\n", "2009/01/05 00:00:00 ends with a line end\n"},
+        {{2009, 1, 5, 0, 0, 0},
+         "ends with a line end\n",
+         "2009/01/05 00:00:00 ends with a line end\n"},
         {{2024, 12, 31, 23, 59, 59}, "first\nsecond", "2024/12/31 23:59:59 first\nsecond\n"},
         {{2024, 12, 31, 23, 59, 59}, "first\nsecond\n", "2024/12/31 23:59:59 first\nsecond\n"},
         {{2024, 2, 29, 13, 7, 0}, "", "2024/02/29 13:07:00 \n"},
@@ -36,8 +38,9 @@ TEST(LogEntry, LogLineWritesOneStampedEntryToStandardError) {
 }
 
 TEST(LogEntryDeathTest, FatalWritesTheEntryAndExitsWithStatusOne) {
-    EXPECT_EXIT(logFatal("Error 1045 (28000): denied"), testing::ExitedWithCode(1),
-                "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Error 1045 \\(28000\\): denied\n$");
+    EXPECT_EXIT(
+        logFatal("Error 1045 (28000): denied"), testing::ExitedWithCode(1),
+        "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Error 1045 \\(28000\\): denied\n$");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "console/output.h"
 
-#include <string>
 #include <windows.h>
+#include <string>
 
 #include "windows/system_text.h"
 

@@ -1,8 +1,8 @@
 #include "mysql/connection.h"
 
-#include <string_view>
 #include <errmsg.h>
 #include <mariadb_version.h>
+#include <string_view>
 
 #include "mysql/os.h"
 
@@ -32,8 +32,8 @@ bool isServerError(unsigned code) {
 
 bool breaksConnection(unsigned code) {
     return code == CR_SERVER_LOST || code == CR_SERVER_GONE_ERROR ||
-           code == CR_SERVER_LOST_EXTENDED || code == CR_ERR_NET_READ ||
-           code == CR_ERR_NET_WRITE || code == CR_COMMANDS_OUT_OF_SYNC;
+           code == CR_SERVER_LOST_EXTENDED || code == CR_ERR_NET_READ || code == CR_ERR_NET_WRITE ||
+           code == CR_COMMANDS_OUT_OF_SYNC;
 }
 
 std::string serverErrorText(unsigned code, const char* sqlstate, const char* message) {
@@ -86,7 +86,8 @@ DatabaseError loginFailure(MYSQL& mysql, const ServerAddress& address) {
                 "', which is refused (only mysql_native_password, caching_sha2_password and "
                 "sha256_password are used)"};
     }
-    if (isServerError(code)) return {serverErrorText(code, mysql_sqlstate(&mysql), mysql_error(&mysql))};
+    if (isServerError(code))
+        return {serverErrorText(code, mysql_sqlstate(&mysql), mysql_error(&mysql))};
     return {"connect to " + address.shown + ": " + mysql_error(&mysql)};
 }
 
@@ -123,10 +124,9 @@ std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
     // method then sends the password in clear. Without TLS the SHA-2 methods fetch the
     // server's RSA key and send the password encrypted with it.
 
-    if (!mysql_real_connect(mysql, address.host.c_str(), login.user.c_str(),
-                            login.password.c_str(),
-                            login.database.empty() ? nullptr : login.database.c_str(),
-                            address.port, nullptr, 0))
+    if (!mysql_real_connect(mysql, address.host.c_str(), login.user.c_str(), login.password.c_str(),
+                            login.database.empty() ? nullptr : login.database.c_str(), address.port,
+                            nullptr, 0))
         return std::unexpected(loginFailure(*mysql, address));
 
     enableKeepAlive(static_cast<SocketHandle>(mysql_get_socket(mysql)));

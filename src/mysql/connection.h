@@ -3,8 +3,8 @@
 // One server connection of the handle's pool, and the translation of the client library's
 // failures into the handle's error texts. Internal to src/mysql/.
 
-#include <memory>
 #include <mysql.h>
+#include <memory>
 
 #include "mysql/address.h"
 #include "mysql/database.h"

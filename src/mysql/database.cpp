@@ -200,9 +200,9 @@ std::expected<bool, DatabaseError> Rows::next() {
     if (!state_) return false;
     // A statement that returned no result set has no rows to read.
     const bool hasRows = state_->text || (state_->prepared && !state_->columns.empty());
-    auto read = !hasRows                ? std::expected<bool, DatabaseError>(false)
-                : state_->prepared      ? state_->readPreparedRow()
-                                        : state_->readTextRow();
+    auto read = !hasRows           ? std::expected<bool, DatabaseError>(false)
+                : state_->prepared ? state_->readPreparedRow()
+                                   : state_->readTextRow();
     // An exhausted (or failed) result gives its connection back at once: a run that reads one
     // result to its end and then streams another needs no third connection.
     if (!read || !*read) state_.reset();
@@ -211,7 +211,8 @@ std::expected<bool, DatabaseError> Rows::next() {
 
 std::expected<std::string, DatabaseError> Rows::text(std::size_t column) const {
     if (!state_ || column >= state_->row.size())
-        return std::unexpected(DatabaseError{"no column " + std::to_string(column + 1) + " in this row"});
+        return std::unexpected(
+            DatabaseError{"no column " + std::to_string(column + 1) + " in this row"});
     if (!state_->row[column])
         return std::unexpected(DatabaseError{"column " + std::to_string(column + 1) + " is NULL"});
     return *state_->row[column];
@@ -224,70 +225,81 @@ std::expected<std::int64_t, DatabaseError> Rows::integer(std::size_t column) con
     const char* end = value->data() + value->size();
     const auto [stop, error] = std::from_chars(value->data(), end, number);
     if (value->empty() || error != std::errc() || stop != end)
-        return std::unexpected(DatabaseError{"column " + std::to_string(column + 1) + ": \"" + *value +
-                                             "\" is not a 64-bit integer"});
+        return std::unexpected(DatabaseError{"column " + std::to_string(column + 1) + ": \"" +
+                                             *value + "\" is not a 64-bit integer"});
     return number;
 }
 
-void Rows::close() { state_.reset(); }
+void Rows::close() {
+    state_.reset();
+}
 
-Database::Database(Login login) : pool_(std::make_shared<Pool>()) { pool_->login = std::move(login); }
+Database::Database(Login login) : pool_(std::make_shared<Pool>()) {
+    pool_->login = std::move(login);
+}
 Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 std::expected<Rows, DatabaseError> Database::query(std::string_view sql,
                                                    const std::vector<BoundValue>& values) {
     auto pool = pool_;
-    return withRetries<Rows>(*pool, [&](std::unique_ptr<Connection>& connection)
-                                  -> std::expected<Rows, StatementFailure> {
-        auto state = std::make_unique<RowsState>();
-        state->pool = pool;
-        if (values.empty()) {
-            if (auto sent = runText(*connection, sql); !sent) return std::unexpected(sent.error());
-            MYSQL* mysql = connection->mysql.get();
-            // Streamed, never stored whole: rows are read from the socket as next() asks.
-            TextResult result(mysql_use_result(mysql));
-            if (!result && mysql_errno(mysql)) return std::unexpected(connectionFailure(*connection));
-            state->text = std::move(result);
-        } else {
-            auto statement = runPrepared(*connection, sql, values);
-            if (!statement) return std::unexpected(statement.error());
-            const unsigned count = mysql_stmt_field_count(statement->get());
-            state->columns.assign(count, MYSQL_BIND{});
-            state->lengths.assign(count, 0);
-            state->nulls.assign(count, 0);
-            for (unsigned i = 0; i < count; ++i) {
-                state->columns[i].buffer_type = MYSQL_TYPE_STRING;
-                state->columns[i].length = &state->lengths[i];
-                state->columns[i].is_null = &state->nulls[i];
+    return withRetries<Rows>(
+        *pool,
+        [&](std::unique_ptr<Connection>& connection) -> std::expected<Rows, StatementFailure> {
+            auto state = std::make_unique<RowsState>();
+            state->pool = pool;
+            if (values.empty()) {
+                if (auto sent = runText(*connection, sql); !sent)
+                    return std::unexpected(sent.error());
+                MYSQL* mysql = connection->mysql.get();
+                // Streamed, never stored whole: rows are read from the socket as next() asks.
+                TextResult result(mysql_use_result(mysql));
+                if (!result && mysql_errno(mysql))
+                    return std::unexpected(connectionFailure(*connection));
+                state->text = std::move(result);
+            } else {
+                auto statement = runPrepared(*connection, sql, values);
+                if (!statement) return std::unexpected(statement.error());
+                const unsigned count = mysql_stmt_field_count(statement->get());
+                state->columns.assign(count, MYSQL_BIND{});
+                state->lengths.assign(count, 0);
+                state->nulls.assign(count, 0);
+                for (unsigned i = 0; i < count; ++i) {
+                    state->columns[i].buffer_type = MYSQL_TYPE_STRING;
+                    state->columns[i].length = &state->lengths[i];
+                    state->columns[i].is_null = &state->nulls[i];
+                }
+                if (count > 0 && mysql_stmt_bind_result(statement->get(), state->columns.data()))
+                    return std::unexpected(preparedFailure(*connection, statement->get()));
+                state->prepared = std::move(*statement);
             }
-            if (count > 0 && mysql_stmt_bind_result(statement->get(), state->columns.data()))
-                return std::unexpected(preparedFailure(*connection, statement->get()));
-            state->prepared = std::move(*statement);
-        }
-        state->connection = std::move(connection);
-        return Rows(std::move(state));
-    });
+            state->connection = std::move(connection);
+            return Rows(std::move(state));
+        });
 }
 
 std::expected<void, DatabaseError> Database::execute(std::string_view sql,
                                                      const std::vector<BoundValue>& values) {
-    return withRetries<void>(*pool_, [&](std::unique_ptr<Connection>& connection)
-                                   -> std::expected<void, StatementFailure> {
-        if (values.empty()) {
-            if (auto sent = runText(*connection, sql); !sent) return std::unexpected(sent.error());
-            MYSQL* mysql = connection->mysql.get();
-            // Rows the statement returns anyway are read and dropped.
-            if (MYSQL_RES* rows = mysql_use_result(mysql)) mysql_free_result(rows);
-            if (mysql_errno(mysql)) return std::unexpected(connectionFailure(*connection));
+    return withRetries<void>(
+        *pool_,
+        [&](std::unique_ptr<Connection>& connection) -> std::expected<void, StatementFailure> {
+            if (values.empty()) {
+                if (auto sent = runText(*connection, sql); !sent)
+                    return std::unexpected(sent.error());
+                MYSQL* mysql = connection->mysql.get();
+                // Rows the statement returns anyway are read and dropped.
+                if (MYSQL_RES* rows = mysql_use_result(mysql)) mysql_free_result(rows);
+                if (mysql_errno(mysql)) return std::unexpected(connectionFailure(*connection));
+                return {};
+            }
+            auto statement = runPrepared(*connection, sql, values);
+            if (!statement) return std::unexpected(statement.error());
+            if (mysql_stmt_close(statement->release())) connection->broken = true;
             return {};
-        }
-        auto statement = runPrepared(*connection, sql, values);
-        if (!statement) return std::unexpected(statement.error());
-        if (mysql_stmt_close(statement->release())) connection->broken = true;
-        return {};
-    });
+        });
 }
 
 void Database::close() {

@@ -1,13 +1,13 @@
 #include "mysql/os.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace tablegrowth {
 
@@ -38,8 +38,8 @@ std::optional<std::string> unreachableReason(const std::string& host, std::uint1
     }
     std::optional<std::string> reason;
     for (addrinfo* address = found; address; address = address->ai_next) {
-        const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC,
-                                address->ai_protocol);
+        const int fd =
+            ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
         if (fd < 0) {
             if (!reason) reason = "connect to " + shown + ": " + std::strerror(errno);
             continue;
@@ -57,6 +57,8 @@ std::optional<std::string> unreachableReason(const std::string& host, std::uint1
     return reason;
 }
 
-void forgetEnvironmentVariable(const char* name) { unsetenv(name); }
+void forgetEnvironmentVariable(const char* name) {
+    unsetenv(name);
+}
 
 }  // namespace tablegrowth

@@ -1,9 +1,9 @@
 #include "mysql/os.h"
 
-#include <cstdlib>
+#include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <windows.h>
+#include <cstdlib>
 
 #include "windows/system_text.h"
 
@@ -27,12 +27,15 @@ std::optional<std::string> unreachableReason(const std::string& host, std::uint1
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const int lookup = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (lookup != 0) return "lookup " + host + ": " + systemMessage(static_cast<unsigned long>(lookup));
+    if (lookup != 0)
+        return "lookup " + host + ": " + systemMessage(static_cast<unsigned long>(lookup));
     std::optional<std::string> reason;
     for (addrinfo* address = found; address; address = address->ai_next) {
         const SOCKET s = ::socket(address->ai_family, address->ai_socktype, address->ai_protocol);
         if (s == INVALID_SOCKET) {
-            if (!reason) reason = "connect to " + shown + ": " + systemMessage(static_cast<unsigned long>(WSAGetLastError()));
+            if (!reason)
+                reason = "connect to " + shown + ": " +
+                         systemMessage(static_cast<unsigned long>(WSAGetLastError()));
             continue;
         }
         const int connected = ::connect(s, address->ai_addr, static_cast<int>(address->ai_addrlen));
@@ -42,12 +45,16 @@ std::optional<std::string> unreachableReason(const std::string& host, std::uint1
             reason.reset();
             break;
         }
-        if (!reason) reason = "connect to " + shown + ": " + systemMessage(static_cast<unsigned long>(error));
+        if (!reason)
+            reason =
+                "connect to " + shown + ": " + systemMessage(static_cast<unsigned long>(error));
     }
     freeaddrinfo(found);
     return reason;
 }
 
-void forgetEnvironmentVariable(const char* name) { _putenv_s(name, ""); }
+void forgetEnvironmentVariable(const char* name) {
+    _putenv_s(name, "");
+}
 
 }  // namespace tablegrowth

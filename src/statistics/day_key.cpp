@@ -8,14 +8,18 @@ namespace tablegrowth {
 
 namespace {
 
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int daysInMonth(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
 }
 
-CivilDate dateOf(const LocalDateTime& moment) { return {moment.year, moment.month, moment.day}; }
+CivilDate dateOf(const LocalDateTime& moment) {
+    return {moment.year, moment.month, moment.day};
+}
 
 }  // namespace
 
@@ -34,10 +38,14 @@ CivilDate dayBefore(CivilDate date) {
     return {date.year - 1, 12, 31};
 }
 
-std::string TodayYYMMDD() { return dayKeyOf(dateOf(localNow())); }
+std::string TodayYYMMDD() {
+    return dayKeyOf(dateOf(localNow()));
+}
 
 // Only the date is stepped back: the day keys carry no time of day, so a clock change on
 // either day cannot move the result.
-std::string YesterdayYYMMDD() { return dayKeyOf(dayBefore(dateOf(localNow()))); }
+std::string YesterdayYYMMDD() {
+    return dayKeyOf(dayBefore(dateOf(localNow())));
+}
 
 }  // namespace tablegrowth

@@ -30,8 +30,8 @@ TEST(DayKey, TodayAndYesterdayOfFixedDates) {
         {{2024, 11, 4}, "241104", "241103"},   // the day after it ends in the US
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.today.year << "-" << c.today.month << "-"
-                                        << c.today.day);
+        SCOPED_TRACE(testing::Message()
+                     << c.today.year << "-" << c.today.month << "-" << c.today.day);
         EXPECT_EQ(dayKeyOf(c.today), c.todayKey);
         EXPECT_EQ(dayKeyOf(dayBefore(c.today)), c.yesterdayKey);
     }

@@ -37,11 +37,15 @@ size_t sequenceLength(unsigned char lead) {
     return 0;
 }
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 }  // namespace
 
-void ensureGrowthTable(Database& database) { (void)database.execute(kCreateTable); }
+void ensureGrowthTable(Database& database) {
+    (void)database.execute(kCreateTable);
+}
 
 std::string countsLine(const YesterdayCounts& counts) {
     std::string line = "map[";
@@ -78,9 +82,9 @@ std::expected<void, DatabaseError> recordTable(Database& database, const GrowthR
                                                const std::string& todayKey) {
     const auto found = yesterday.find(record.name);
     const std::int64_t growth = record.count - (found == yesterday.end() ? 0 : found->second);
-    return database.execute(kInsertRecord,
-                            {record.schema, record.name, storableComment(record.comment),
-                             record.count, growth, todayKey});
+    return database.execute(
+        kInsertRecord, {record.schema, record.name, storableComment(record.comment), record.count,
+                        growth, todayKey});
 }
 
 std::string storableComment(std::string_view comment) {
@@ -90,7 +94,8 @@ std::string storableComment(std::string_view comment) {
         const auto lead = static_cast<unsigned char>(comment[i]);
         size_t length = sequenceLength(lead);
         for (size_t k = 1; length > 0 && k < length; ++k) {
-            if (i + k >= comment.size() || !isContinuation(static_cast<unsigned char>(comment[i + k])))
+            if (i + k >= comment.size() ||
+                !isContinuation(static_cast<unsigned char>(comment[i + k])))
                 length = 0;
         }
         if (length == 0) {

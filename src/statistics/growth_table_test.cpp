@@ -27,8 +27,12 @@ TEST(StorableComment, KeepsSixtyFourCharactersTheTableCanHold) {
         {"longer ASCII is cut", sixtyFour + "more", sixtyFour},
         {"cut by characters, not bytes", chinese64 + "尾", chinese64},
         {"outside the BMP becomes ?", "a😀b𝄞", "a?b?"},
-        {"a character outside the BMP counts as one", std::string(63, 'x') + "😀😀", std::string(63, 'x') + "?"},
-        {"invalid bytes become ?", "a\xFF" "b\xE4\xB8", "a?b??"},
+        {"a character outside the BMP counts as one", std::string(63, 'x') + "😀😀",
+         std::string(63, 'x') + "?"},
+        {"invalid bytes become ?",
+         "a\xFF"
+         "b\xE4\xB8",
+         "a?b??"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(storableComment(c.comment), c.stored) << c.name;
