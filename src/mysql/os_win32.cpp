@@ -1,9 +1,12 @@
 #include "mysql/os.h"
 
-#include <windows.h>
+#include <cstdlib>
+
+// winsock2.h must come before windows.h.
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <cstdlib>
+
+#include <windows.h>
 
 #include "windows/system_text.h"
 
