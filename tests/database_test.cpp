@@ -46,9 +46,11 @@ std::set<std::string> connectionsOf(const std::string& user) {
 class DatabaseTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        adminExecute({"DROP DATABASE IF EXISTS tg_handle",
-                      "CREATE DATABASE tg_handle CHARACTER SET utf8mb4",
-                      "CREATE TABLE tg_handle.t (name VARCHAR(64), n BIGINT)"});
+        // ctest runs each test in a process of its own, several at once: nothing here may
+        // undo what another test's process set up, and each test has a table of its own.
+        adminExecute({"CREATE DATABASE IF NOT EXISTS tg_handle CHARACTER SET utf8mb4",
+                      "CREATE TABLE IF NOT EXISTS tg_handle.t (name VARCHAR(64), n BIGINT)",
+                      "CREATE TABLE IF NOT EXISTS tg_handle.t_log (name VARCHAR(64), n BIGINT)"});
     }
 };
 
@@ -161,15 +163,15 @@ TEST_F(DatabaseTest, GeneralLogShowsPreparedStatementsForValuesAndNothingElse) {
         Database database(adminLogin("tg_handle"));
         id = connectionId(database);
         ASSERT_TRUE(database
-                        .execute("INSERT INTO t (name, n) VALUES (?, ?)",
+                        .execute("INSERT INTO t_log (name, n) VALUES (?, ?)",
                                  {std::string("logged"), std::int64_t{7}})
                         .has_value());
-        auto rows = database.query("SELECT n FROM t WHERE name = ?", {std::string("logged")});
+        auto rows = database.query("SELECT n FROM t_log WHERE name = ?", {std::string("logged")});
         ASSERT_TRUE(rows.has_value());
         while (rows->next().value_or(false)) {
         }
         rows->close();
-        ASSERT_TRUE(database.execute("DELETE FROM t WHERE name = 'logged'").has_value());
+        ASSERT_TRUE(database.execute("DELETE FROM t_log WHERE name = 'logged'").has_value());
         database.close();
     }
     std::vector<std::string> commands;
