@@ -210,6 +210,8 @@ TEST_F(DatabaseTest, IdleConnectionsKilledElsewhereAreReplaced) {
         if (!alive.count(*killed.begin()) && !alive.count(*killed.rbegin())) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // The server ends a killed connection's thread a moment before its socket closes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // Both idle connections are found dead before use; the third try opens a new one.
     auto rows = database.query("SELECT CONNECTION_ID()");
     ASSERT_TRUE(rows.has_value()) << rows.error().message;
