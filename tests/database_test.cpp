@@ -21,7 +21,6 @@ namespace {
 
 using testing::adminExecute;
 using testing::adminLogin;
-using testing::adminValue;
 using testing::sandbox;
 
 std::string connectionId(Database& database) {

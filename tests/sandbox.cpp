@@ -49,19 +49,6 @@ void adminExecute(const std::vector<std::string>& statements) {
     }
 }
 
-std::string adminValue(const std::string& sql) {
-    Database admin(adminLogin());
-    auto rows = admin.query(sql);
-    EXPECT_TRUE(rows.has_value()) << sql << ": " << (rows ? "" : rows.error().message);
-    if (!rows) return "";
-    auto next = rows->next();
-    EXPECT_TRUE(next.has_value() && *next) << sql;
-    if (!next || !*next) return "";
-    auto value = rows->text(0);
-    EXPECT_TRUE(value.has_value()) << sql;
-    return value ? *value : "";
-}
-
 std::string sourceDirectory() {
     return TABLEGROWTH_SOURCE_DIR;
 }

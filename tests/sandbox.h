@@ -27,9 +27,6 @@ Login adminLogin(const std::string& database = "");
 /// Runs each statement with the admin login, failing the current test on the first error.
 void adminExecute(const std::vector<std::string>& statements);
 
-/// The single text value of `sql` run with the admin login ("" on failure, which fails the test).
-std::string adminValue(const std::string& sql);
-
 /// The project's source folder.
 std::string sourceDirectory();
 

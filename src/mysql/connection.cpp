@@ -91,6 +91,23 @@ DatabaseError loginFailure(MYSQL& mysql, const ServerAddress& address) {
     return {"connect to " + address.shown + ": " + mysql_error(&mysql)};
 }
 
+// The failure of the statement that just failed on `connection` with the library's `code`,
+// `sqlstate` and `message`.
+StatementFailure statementFailure(Connection& connection, unsigned code, const char* sqlstate,
+                                  const char* message) {
+    if (code == CR_SERVER_GONE_ERROR) {
+        // The command could not be sent: the server never saw it.
+        connection.broken = true;
+        return {{"driver: bad connection"}, true};
+    }
+    if (breaksConnection(code)) {
+        connection.broken = true;
+        return {{"invalid connection"}, false};
+    }
+    if (isServerError(code)) return {{serverErrorText(code, sqlstate, message)}, false};
+    return {{message}, false};
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
@@ -138,21 +155,6 @@ bool isUsableWhileIdle(const Connection& connection) {
     const my_socket socket = mysql_get_socket(connection.mysql.get());
     if (socket == static_cast<my_socket>(MARIADB_INVALID_SOCKET)) return false;
     return !peerHasGoneAway(static_cast<SocketHandle>(socket));
-}
-
-StatementFailure statementFailure(Connection& connection, unsigned code, const char* sqlstate,
-                                  const char* message) {
-    if (code == CR_SERVER_GONE_ERROR) {
-        // The command could not be sent: the server never saw it.
-        connection.broken = true;
-        return {{"driver: bad connection"}, true};
-    }
-    if (breaksConnection(code)) {
-        connection.broken = true;
-        return {{"invalid connection"}, false};
-    }
-    if (isServerError(code)) return {{serverErrorText(code, sqlstate, message)}, false};
-    return {{message}, false};
 }
 
 StatementFailure connectionFailure(Connection& connection) {

@@ -36,15 +36,11 @@ std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
 /// Whether an idle connection can take a statement: its socket still works and holds no data.
 bool isUsableWhileIdle(const Connection& connection);
 
-/// The failure of the statement that just failed on `connection` with the library's `code`,
-/// `sqlstate` and `message`. Marks the connection broken where the failure broke it.
-StatementFailure statementFailure(Connection& connection, unsigned code, const char* sqlstate,
-                                  const char* message);
-
-/// statementFailure for the last call on the connection itself.
+/// The failure of the last call on `connection`. Marks the connection broken where the
+/// failure broke it.
 StatementFailure connectionFailure(Connection& connection);
 
-/// statementFailure for the last call on a prepared statement of the connection.
+/// The same for the last call on a prepared statement of the connection.
 StatementFailure preparedFailure(Connection& connection, MYSQL_STMT* statement);
 
 }  // namespace tablegrowth

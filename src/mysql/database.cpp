@@ -30,6 +30,8 @@ using TextResult = std::unique_ptr<MYSQL_RES, ResultCloser>;
 
 struct Pool {
     Login login;
+    // Made from the host text once; a bad one fails every statement that needs a connection.
+    std::expected<ServerAddress, std::string> address;
     std::vector<std::unique_ptr<Connection>> idle;
     bool closed = false;
 
@@ -42,7 +44,6 @@ struct Pool {
             if (!isUsableWhileIdle(*connection)) return nullptr;
             return connection;
         }
-        auto address = serverAddressOf(login.host);
         if (!address) return std::unexpected(DatabaseError{address.error()});
         return openConnection(login, *address);
     }
@@ -199,10 +200,9 @@ Rows::~Rows() = default;
 std::expected<bool, DatabaseError> Rows::next() {
     if (!state_) return false;
     // A statement that returned no result set has no rows to read.
-    const bool hasRows = state_->text || (state_->prepared && !state_->columns.empty());
-    auto read = !hasRows           ? std::expected<bool, DatabaseError>(false)
-                : state_->prepared ? state_->readPreparedRow()
-                                   : state_->readTextRow();
+    std::expected<bool, DatabaseError> read = false;
+    if (state_->text) read = state_->readTextRow();
+    else if (state_->prepared && !state_->columns.empty()) read = state_->readPreparedRow();
     // An exhausted (or failed) result gives its connection back at once: a run that reads one
     // result to its end and then streams another needs no third connection.
     if (!read || !*read) state_.reset();
@@ -235,6 +235,7 @@ void Rows::close() {
 }
 
 Database::Database(Login login) : pool_(std::make_shared<Pool>()) {
+    pool_->address = serverAddressOf(login.host);
     pool_->login = std::move(login);
 }
 Database::Database(Database&&) noexcept = default;
