@@ -133,6 +133,15 @@ protected:
         return count;
     }
 
+    // A run that failed: exit status 1, standard output exactly `out`, and standard error one
+    // stamped entry matching the pattern `log` (which may hold further stamped entries).
+    static void expectFailure(const RunResult& result, const std::string& log,
+                              const std::string& out = "") {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(std::regex_match(result.err, std::regex(kStamp + log + "\n"))) << result.err;
+        EXPECT_EQ(result.out, out);
+    }
+
     std::string schema_;
     fs::path folder_;
 };
@@ -268,14 +277,6 @@ TEST_F(CensusTest, LongCommentsAreStoredCutInsteadOfFailingTheRun) {
 }
 
 TEST_F(CensusTest, DatabaseFailuresEndTheRunWithOneLogLine) {
-    const auto expectFailure = [&](const RunResult& result, const std::string& message,
-                                   const std::string& out) {
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(std::regex_match(result.err, std::regex(kStamp + message + "\n")))
-            << result.err;
-        EXPECT_EQ(result.out, out);
-    };
-
     writeConfig(sandbox().user, "wrong-Password-42");
     expectFailure(run("", "wrong-Password-42"),
                   "Error 1045 \\(28000\\): Access denied for user 'sandbox_admin'@'[^']+' "
@@ -309,23 +310,14 @@ TEST_F(CensusTest, UnknownSchemaFailsAtTheLoad) {
     Mysql mysql = settings();
     mysql.Database = "tg_nowhere";
     writeConfig(mysql);
-    const RunResult result = run();
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(std::regex_match(
-        result.err, std::regex(kStamp + "Error 1049 \\(42000\\): Unknown database 'tg_nowhere'\n")))
-        << result.err;
+    expectFailure(run(), "Error 1049 \\(42000\\): Unknown database 'tg_nowhere'");
 }
 
 TEST_F(CensusTest, WithoutConfigurationTheRunStartsAndFailsAtTheLoad) {
     fs::remove(folder_ / "app.yml");
-    const RunResult result = run();
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(std::regex_match(
-        result.err,
-        std::regex(kStamp + "错误读取文件: open app.yml: No such file or directory\n" + kStamp +
-                   "connect to 127.0.0.1:3306: no login name given \\(mysql.user is empty\\)\n")))
-        << result.err;
+    expectFailure(run(),
+                  "错误读取文件: open app.yml: No such file or directory\n" + kStamp +
+                      "connect to 127.0.0.1:3306: no login name given \\(mysql.user is empty\\)");
 }
 
 // Nothing listens on port 3306 on the test machines; where something does, the texts of the
@@ -337,11 +329,7 @@ bool somethingListensOn3306() {
 TEST_F(CensusTest, PortKeyNeverReachesTheAddress) {
     if (somethingListensOn3306()) GTEST_SKIP() << "a server listens on 127.0.0.1:3306";
     writeConfig(Mysql{"127.0.0.1", std::to_string(sandbox().port), "u", "p", ""});
-    const RunResult result = run();
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(std::regex_match(
-        result.err, std::regex(kStamp + "connect to 127.0.0.1:3306: Connection refused\n")))
-        << result.err;
+    expectFailure(run(), "connect to 127.0.0.1:3306: Connection refused");
 }
 
 TEST_F(CensusTest, DayKeysFollowTheSystemsTimeZoneNotTz) {
@@ -376,14 +364,10 @@ TEST_F(CensusTest, ClientLibraryVariablesChangeNothing) {
 TEST_F(CensusTest, BadConfigurationIsLoggedAndTheRunGoesOn) {
     if (somethingListensOn3306()) GTEST_SKIP() << "a server listens on 127.0.0.1:3306";
     std::ofstream(folder_ / "app.yml") << "mysql:\n  host: [a, b]\n  user: u\n  password: p\n";
-    const RunResult result = run();
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(std::regex_match(
-        result.err, std::regex(kStamp +
-                               "无法解析YAML: yaml: unmarshal errors:\n"
-                               "  line 2: cannot unmarshal !!seq into string\n" +
-                               kStamp + "connect to 127.0.0.1:3306: Connection refused\n")))
-        << result.err;
+    expectFailure(run(),
+                  "无法解析YAML: yaml: unmarshal errors:\n"
+                  "  line 2: cannot unmarshal !!seq into string\n" +
+                      kStamp + "connect to 127.0.0.1:3306: Connection refused");
 }
 
 TEST_F(CensusTest, TableDroppedAfterTheListingEndsTheRunAtItsCount) {
