@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,9 @@ using Pairs = std::vector<std::pair<const Node*, const Node*>>;
 // a hostile file from taking unbounded time, memory or stack.
 constexpr int kMaxMergedMappings = 10000;
 constexpr int kMaxMergeDepth = 100;
+// Keys looked at in merged mappings (their own and those they pass on), all merges together:
+// a big mapping merged many times costs its size each time.
+constexpr std::size_t kMaxMergedKeyVisits = 1000000;
 
 struct Problem {
     int line;
@@ -82,6 +88,8 @@ public:
     std::string stopped;
     std::vector<Problem> problems;
 
+    explicit Decoder(DecodeWork& work) : work_(work) {}
+
     void decodeRoot(const Node& root, Config& into) {
         forEachPair(root, "Config", [&](std::string_view key, const Node& value) {
             if (key == "mysql") decodeMysql(value, into.Mysql);
@@ -94,18 +102,19 @@ private:
             if (key == "host") decodeText(value, mysql.Host);
             else if (key == "port") decodeText(value, mysql.Port);
             else if (key == "user") decodeText(value, mysql.User);
-            else if (key == "password") decodeText(value, mysql.Password);
+            else if (key == "password") decodeText(value, mysql.Password, "mysql.password");
             else if (key == "database") decodeText(value, mysql.Database);
         });
     }
 
-    void decodeText(const Node& node, std::string& member) {
+    // `secret` names a member whose value no message may show, the password.
+    void decodeText(const Node& node, std::string& member, const char* secret = nullptr) {
         if (!stopped.empty()) return;
         if (node.kind != Node::Kind::Scalar) {
             cannotUnmarshal(node, "string");
             return;
         }
-        if (!checkTag(node) || isNull(node)) return;
+        if (!checkTag(node, secret) || isNull(node)) return;
         if (shortTag(node.tag) == "!!binary") {
             auto decoded = decodeBase64(node.value);
             if (!decoded) {
@@ -141,7 +150,8 @@ private:
     // that it does not hold itself (in a merged list, earlier mappings win). False when the
     // mapping is skipped (it repeats a key) or decoding stopped.
     bool effectivePairs(const Node& mapping, Pairs& pairs, int depth) {
-        if (++mergedMappings_ > kMaxMergedMappings || depth > kMaxMergeDepth) {
+        if (++mergedMappings_ > kMaxMergedMappings || depth > kMaxMergeDepth ||
+            (depth > 0 && !visitMergedKeys(mapping.children.size() / 2))) {
             stop(mapping, "document contains excessive aliasing");
             return false;
         }
@@ -156,17 +166,37 @@ private:
                 pairs.emplace_back(key, value);
             }
         }
+        if (merged.empty()) return true;
+        std::unordered_set<std::string_view> held;
+        for (const auto& pair : pairs) {
+            if (pair.first->kind == Node::Kind::Scalar) held.insert(pair.first->value);
+        }
+        work_.keyLookups += pairs.size();
         for (const Node* source : merged) {
             Pairs inherited;
             if (!effectivePairs(*source, inherited, depth + 1)) {
                 if (!stopped.empty()) return false;
                 continue;
             }
-            for (const auto& pair : inherited) {
-                if (!holdsKey(pairs, *pair.first)) pairs.push_back(pair);
+            if (!visitMergedKeys(inherited.size())) {
+                stop(mapping, "document contains excessive aliasing");
+                return false;
             }
+            for (const auto& pair : inherited) {
+                // Keys that are not scalars match nothing and are never held.
+                if (pair.first->kind != Node::Kind::Scalar ||
+                    held.insert(pair.first->value).second)
+                    pairs.push_back(pair);
+            }
+            work_.keyLookups += inherited.size();
         }
         return true;
+    }
+
+    // Counts `count` more keys looked at through merges; false past the bound.
+    bool visitMergedKeys(std::size_t count) {
+        mergedKeyVisits_ += count;
+        return mergedKeyVisits_ <= kMaxMergedKeyVisits;
     }
 
     bool mergeSources(const Node& value, std::vector<const Node*>& sources) {
@@ -188,37 +218,31 @@ private:
         return false;
     }
 
-    static bool holdsKey(const Pairs& pairs, const Node& key) {
-        if (key.kind != Node::Kind::Scalar) return false;
-        return std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) {
-            return pair.first->kind == Node::Kind::Scalar && pair.first->value == key.value;
-        });
-    }
-
     // Records each repeat of a scalar key against its first occurrence.
     bool repeatsAKey(const Node& mapping) {
         bool repeats = false;
+        std::unordered_map<std::string_view, int> firstLine;  // key to the line it first stood on
         const auto& c = mapping.children;
-        for (size_t j = 2; j < c.size(); j += 2) {
-            if (c[j]->kind != Node::Kind::Scalar) continue;
-            for (size_t i = 0; i < j; i += 2) {
-                if (c[i]->kind == Node::Kind::Scalar && c[i]->value == c[j]->value) {
-                    problems.push_back({c[j]->line, "line " + std::to_string(c[j]->line) +
-                                                        ": mapping key " + quoted(c[j]->value) +
-                                                        " already defined at line " +
-                                                        std::to_string(c[i]->line)});
-                    repeats = true;
-                    break;
-                }
-            }
+        for (size_t i = 0; i < c.size(); i += 2) {
+            if (c[i]->kind != Node::Kind::Scalar) continue;
+            ++work_.keyLookups;
+            const auto [first, isNew] = firstLine.try_emplace(c[i]->value, c[i]->line);
+            if (isNew) continue;
+            problems.push_back({c[i]->line, "line " + std::to_string(c[i]->line) +
+                                                ": mapping key " + quoted(c[i]->value) +
+                                                " already defined at line " +
+                                                std::to_string(first->second)});
+            repeats = true;
         }
         return repeats;
     }
 
-    bool checkTag(const Node& scalar) {
+    // `secret`, when given, names the member in place of showing the value.
+    bool checkTag(const Node& scalar, const char* secret = nullptr) {
         if (scalar.tag.empty() || tagFitsText(scalar)) return true;
-        stop(scalar, "cannot decode " + implicitTag(scalar.value) + shownValue(scalar) + " as a " +
-                         shortTag(scalar.tag));
+        const std::string what =
+            secret ? std::string(secret) : implicitTag(scalar.value) + shownValue(scalar);
+        stop(scalar, "cannot decode " + what + " as a " + shortTag(scalar.tag));
         return false;
     }
 
@@ -231,17 +255,21 @@ private:
         if (stopped.empty()) stopped = "yaml: line " + std::to_string(node.line) + ": " + problem;
     }
 
+    DecodeWork& work_;
     int mergedMappings_ = 0;
+    std::size_t mergedKeyVisits_ = 0;
 };
 
 }  // namespace
 
-std::expected<void, std::string> decodeConfig(std::string_view content, Config& into) {
+std::expected<void, std::string> decodeConfig(std::string_view content, Config& into,
+                                              DecodeWork* work) {
     auto document = parseFirstDocument(content);
     if (!document) return std::unexpected(document.error());
     if (!document->root) return {};
 
-    Decoder decoder;
+    DecodeWork unused;
+    Decoder decoder(work ? *work : unused);
     decoder.decodeRoot(*document->root, into);
     if (!decoder.stopped.empty()) return std::unexpected(decoder.stopped);
     if (decoder.problems.empty()) return {};

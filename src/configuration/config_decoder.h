@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -7,6 +8,12 @@
 #include "configuration/config.h"
 
 namespace tablegrowth {
+
+/// What a decoding cost, for checking that it grows with the document and its merges, not
+/// faster.
+struct DecodeWork {
+    std::size_t keyLookups = 0;  ///< keys looked up for repeats and for merging
+};
 
 /// Decodes the YAML text `content` into `into`.
 ///
@@ -23,8 +30,13 @@ namespace tablegrowth {
 ///   goes on (a mapping that repeats a key is skipped whole):
 ///   "yaml: unmarshal errors:\n  line N: cannot unmarshal !!seq into string\n  ...";
 /// - an explicit tag that does not fit its text, a bad !!binary value, a bad merge value or
-///   excessive aliasing stop decoding at once: "yaml: line N: ...".
+///   excessive aliasing stop decoding at once: "yaml: line N: ...". For the password the text
+///   names the member, never its value: "cannot decode mysql.password as a !!int".
+/// Merges may visit at most 10,000 mappings, 100 deep, and 1,000,000 keys in all; past that,
+/// "document contains excessive aliasing". The work is linear in the document's size and the
+/// keys its merges visit; `work`, when given, receives what it was.
 /// Whatever was decoded before or besides a failure stays in `into`.
-std::expected<void, std::string> decodeConfig(std::string_view content, Config& into);
+std::expected<void, std::string> decodeConfig(std::string_view content, Config& into,
+                                              DecodeWork* work = nullptr);
 
 }  // namespace tablegrowth

@@ -205,6 +205,41 @@ TEST(DecodeConfig, FailuresThatStopDecoding) {
     for (const auto& c : cases) expectCase(c);
 }
 
+TEST(DecodeConfig, NoFailureShowsThePasswordOrAPartOfIt) {
+    const std::string secret = "hunter2secret";
+    const struct {
+        const char* yaml;
+        const char* error;  // empty: any text, as long as it hides the password
+    } cases[] = {
+        {"mysql:\n  password: !!int hunter2secret\n",
+         "yaml: line 2: cannot decode mysql.password as a !!int"},
+        {"mysql: {password: !!bool 'hunter2secret'}\n",
+         "yaml: line 1: cannot decode mysql.password as a !!bool"},
+        {"mysql: {password: !!float hunter2secret}\n", ""},
+        {"mysql: {password: !!null hunter2secret}\n", ""},
+        {"mysql: {password: !!timestamp hunter2secret}\n", ""},
+        {"mysql: {password: !!binary hunter2secret}\n", ""},
+        {"mysql: {password: !!int \"hunter2secret\", user: !!int hunter2secret}\n", ""},
+        {"base: &b {password: !!int hunter2secret}\nmysql: {<<: *b}\n",
+         "yaml: line 1: cannot decode mysql.password as a !!int"},
+        {"mysql: {password: [hunter2secret]}\n", ""},
+        {"mysql: {password: {hunter2secret: 1}}\n", ""},
+        {"mysql: {password: hunter2secret, password: hunter2secret}\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yaml);
+        Config config{kBefore};
+        const auto outcome = decodeConfig(c.yaml, config);
+        ASSERT_FALSE(outcome.has_value());
+        if (*c.error) {
+            EXPECT_EQ(outcome.error(), c.error);
+        }
+        for (size_t length = 4; length <= secret.size(); ++length)
+            EXPECT_EQ(outcome.error().find(secret.substr(0, length)), std::string::npos)
+                << outcome.error();
+    }
+}
+
 TEST(DecodeConfig, SyntaxErrorsStoreNothing) {
     const Case cases[] = {
         {"a bad last line", "mysql:\n  user: u\n  host: h\n  : : ]\n",
@@ -255,6 +290,45 @@ TEST(DecodeConfig, ExcessiveAliasingFailsQuickly) {
     const auto deep = decodeConfig(chain, config);
     ASSERT_FALSE(deep.has_value());
     EXPECT_NE(deep.error().find("excessive aliasing"), std::string::npos) << deep.error();
+}
+
+// A big mapping, repeated keys and big merges cost work in proportion to their size.
+TEST(DecodeConfig, WorkGrowsLinearlyWithKeysAndMerges) {
+    std::string keys;
+    for (int i = 0; i < 40000; ++i) keys += "  k" + std::to_string(i) + ": v\n";
+    DecodeWork work;
+    Config config{kBefore};
+    EXPECT_TRUE(decodeConfig("mysql:\n" + keys + "  user: u\n", config, &work).has_value());
+    EXPECT_EQ(config.Mysql.User, "u");
+    EXPECT_LE(work.keyLookups, 2u * 40001u);
+
+    // Every key repeated once: each repeat is reported, the mapping skipped.
+    work = {};
+    const auto repeated = decodeConfig("mysql:\n" + keys + keys, config, &work);
+    ASSERT_FALSE(repeated.has_value());
+    EXPECT_NE(repeated.error().find("line 40002: mapping key \"k0\" already defined at line 2"),
+              std::string::npos);
+    EXPECT_LE(work.keyLookups, 2u * 80000u);
+
+    // A 1,000-key mapping merged 400 times into one: within the bound, a few lookups a key.
+    std::string base = "base: &b {";
+    for (int i = 0; i < 1000; ++i) base += (i ? ", k" : "k") + std::to_string(i) + ": v";
+    base += ", user: merged}\n";
+    std::string list;
+    for (int i = 0; i < 400; ++i) list += (i ? ", *b" : "*b");
+    work = {};
+    config = Config{kBefore};
+    EXPECT_TRUE(decodeConfig(base + "mysql: {<<: [" + list + "]}\n", config, &work).has_value());
+    EXPECT_EQ(config.Mysql.User, "merged");
+    EXPECT_LE(work.keyLookups, 4u * 1001u * 400u);
+
+    // Merged 5,000 times it passes the bound of key visits, and stops there.
+    for (int i = 400; i < 5000; ++i) list += ", *b";
+    work = {};
+    const auto excessive = decodeConfig(base + "mysql: {<<: [" + list + "]}\n", config, &work);
+    ASSERT_FALSE(excessive.has_value());
+    EXPECT_NE(excessive.error().find("excessive aliasing"), std::string::npos);
+    EXPECT_LE(work.keyLookups, 2'100'000u);
 }
 
 }  // namespace

@@ -55,6 +55,15 @@ TEST_F(LoadConfig, MissingFileLogsOneEntryAndLeavesTheRecordEmpty) {
               "");
 }
 
+TEST_F(LoadConfig, EveryReadFailureIsNamedAsOpeningTheFile) {
+    // A folder opens fine and fails at the first read.
+    fs::create_directory("app.yml");
+    const std::string log = load(nullptr);
+    EXPECT_TRUE(
+        std::regex_match(log, std::regex(kStamp + "错误读取文件: open app.yml: Is a directory\n")))
+        << log;
+}
+
 TEST_F(LoadConfig, EmptyFileLogsNothing) {
     EXPECT_EQ(load(""), "");
     EXPECT_EQ(config.Mysql.User, "");

@@ -5,9 +5,9 @@
 
 namespace tablegrowth {
 
-/// Reads the whole file at `path` (relative to the working directory). On failure the text
-/// names the step and the path and ends with the operating system's own message, for example
-/// "open app.yml: No such file or directory".
+/// Reads the whole file at `path` (relative to the working directory). On failure the text is
+/// "open", the path and the operating system's own message, whichever step of reading failed:
+/// "open app.yml: No such file or directory", "open app.yml: Is a directory".
 std::expected<std::string, std::string> readWholeFile(const std::string& path);
 
 }  // namespace tablegrowth

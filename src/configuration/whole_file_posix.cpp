@@ -9,15 +9,16 @@ namespace tablegrowth {
 
 namespace {
 
-std::string failure(const char* step, const std::string& path, int error) {
-    return std::string(step) + " " + path + ": " + std::strerror(error);
+// The text starts with "open" whichever step failed: to its reader the file could not be opened.
+std::string failure(const std::string& path, int error) {
+    return "open " + path + ": " + std::strerror(error);
 }
 
 }  // namespace
 
 std::expected<std::string, std::string> readWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(failure("open", path, errno));
+    if (fd < 0) return std::unexpected(failure(path, errno));
     std::string content;
     char buffer[65536];
     for (;;) {
@@ -27,7 +28,7 @@ std::expected<std::string, std::string> readWholeFile(const std::string& path) {
             if (errno == EINTR) continue;
             const int error = errno;
             ::close(fd);
-            return std::unexpected(failure("read", path, error));
+            return std::unexpected(failure(path, error));
         }
         content.append(buffer, static_cast<size_t>(got));
     }

@@ -8,8 +8,9 @@ namespace tablegrowth {
 
 namespace {
 
-std::string failure(const char* step, const std::string& path, DWORD error) {
-    return std::string(step) + " " + path + ": " + systemMessage(error);
+// The text starts with "open" whichever step failed: to its reader the file could not be opened.
+std::string failure(const std::string& path, DWORD error) {
+    return "open " + path + ": " + systemMessage(error);
 }
 
 }  // namespace
@@ -17,7 +18,7 @@ std::string failure(const char* step, const std::string& path, DWORD error) {
 std::expected<std::string, std::string> readWholeFile(const std::string& path) {
     HANDLE file = CreateFileW(utf16From(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::unexpected(failure("open", path, GetLastError()));
+    if (file == INVALID_HANDLE_VALUE) return std::unexpected(failure(path, GetLastError()));
     std::string content;
     char buffer[65536];
     for (;;) {
@@ -25,7 +26,7 @@ std::expected<std::string, std::string> readWholeFile(const std::string& path) {
         if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
             const DWORD error = GetLastError();
             CloseHandle(file);
-            return std::unexpected(failure("read", path, error));
+            return std::unexpected(failure(path, error));
         }
         if (got == 0) break;
         content.append(buffer, got);

@@ -1,5 +1,7 @@
 #include "statistics/growth_table.h"
 
+#include <limits>
+
 #include "console/output.h"
 
 namespace tablegrowth {
@@ -81,10 +83,19 @@ std::expected<void, DatabaseError> recordTable(Database& database, const GrowthR
                                                const YesterdayCounts& yesterday,
                                                const std::string& todayKey) {
     const auto found = yesterday.find(record.name);
-    const std::int64_t growth = record.count - (found == yesterday.end() ? 0 : found->second);
+    const std::int64_t growth =
+        growthSince(record.count, found == yesterday.end() ? 0 : found->second);
     return database.execute(
         kInsertRecord, {record.schema, record.name, storableComment(record.comment), record.count,
                         growth, todayKey});
+}
+
+std::int64_t growthSince(std::int64_t count, std::int64_t yesterdayCount) {
+    std::int64_t growth = 0;
+    if (!__builtin_sub_overflow(count, yesterdayCount, &growth)) return growth;
+    // Only counts far beyond what the table's columns hold get here; the server refuses them.
+    return yesterdayCount < 0 ? std::numeric_limits<std::int64_t>::max()
+                              : std::numeric_limits<std::int64_t>::min();
 }
 
 std::string storableComment(std::string_view comment) {

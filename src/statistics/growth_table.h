@@ -46,6 +46,10 @@ std::expected<void, DatabaseError> recordTable(Database& database, const GrowthR
                                                const YesterdayCounts& yesterday,
                                                const std::string& todayKey);
 
+/// `count` minus `yesterdayCount`, or the nearest signed 64-bit value where the difference does
+/// not fit in one.
+std::int64_t growthSince(std::int64_t count, std::int64_t yesterdayCount);
+
 /// A table comment as `_comment` can hold it: its first 64 characters (never half of one),
 /// with every character outside the Basic Multilingual Plane, which the table's character
 /// set cannot store, replaced by "?". Bytes that are not UTF-8 count as one "?" each.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tablegrowth {
 namespace {
 
@@ -10,6 +12,21 @@ TEST(CountsLine, ListsNamesInByteOrder) {
     EXPECT_EQ(countsLine({{"orders", 3}}), "map[orders:3]\n");
     EXPECT_EQ(countsLine({{"items", 10}, {"Zeta", -1}, {"中文", 2}, {"a b", 0}, {"_x", 7}}),
               "map[Zeta:-1 _x:7 a b:0 items:10 中文:2]\n");
+}
+
+TEST(GrowthSince, IsTheDifferenceOrItsNearestValue) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        std::int64_t count, yesterday, growth;
+    } cases[] = {
+        {12, 10, 2}, {0, 5, -5}, {7, 0, 7}, {kMax, 0, kMax}, {kMin, 0, kMin},
+        {kMax, -1, kMax}, {kMin, 1, kMin}, {kMax, kMin, kMax}, {kMin, kMax, kMin},
+        {-1, kMax, kMin}, {kMax, kMax, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(growthSince(c.count, c.yesterday), c.growth) << c.count << " - " << c.yesterday;
+    }
 }
 
 TEST(StorableComment, KeepsSixtyFourCharactersTheTableCanHold) {
