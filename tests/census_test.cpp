@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -82,15 +86,17 @@ protected:
 
     // Runs the program, on the day `fakeDay` ("2024-02-29") when given, with the variables of
     // `environment` ("TZ=UTC") set. Checks that no output shows the password.
+    // `redirect` adds redirections of the program's streams ("<&- >&-").
     RunResult run(const std::string& fakeDay = "", const std::string& password = "",
-                  const std::string& environment = "") {
+                  const std::string& environment = "", const std::string& redirect = "") {
         const std::string clock =
             fakeDay.empty()
                 ? ""
                 : "ASAN_OPTIONS=verify_asan_link_order=0 faketime '" + fakeDay + " 12:00:00' ";
         RunResult result;
         result.out = testing::runCommand("cd '" + folder_.string() + "' && " + environment + " " +
-                                             clock + TABLEGROWTH_BINARY " 2>stderr.txt",
+                                             clock + TABLEGROWTH_BINARY " 2>stderr.txt " +
+                                             redirect,
                                          &result.status);
         std::ifstream err(folder_ / "stderr.txt");
         std::stringstream text;
@@ -100,6 +106,40 @@ protected:
             if (secret.empty()) continue;
             EXPECT_EQ(result.out.find(secret), std::string::npos) << "password on standard output";
             EXPECT_EQ(result.err.find(secret), std::string::npos) << "password on standard error";
+        }
+        return result;
+    }
+
+    // Runs the program with descriptor `fd` (1 or 2) the writing end of a pipe whose reader has
+    // gone; the other stream goes to its file. Returns the exit status, 128 + N for signal N.
+    RunResult runIntoDeadPipe(int fd) {
+        int ends[2];
+        if (::pipe(ends) != 0) return {};
+        ::close(ends[0]);
+        const std::string folder = folder_.string();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // As a shell would start it: an ignored SIGPIPE would be inherited.
+            std::signal(SIGPIPE, SIG_DFL);
+            if (::chdir(folder.c_str()) != 0) ::_exit(127);
+            const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            ::dup2(ends[1], fd);
+            ::execl(TABLEGROWTH_BINARY, TABLEGROWTH_BINARY, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        int raw = 0;
+        ::waitpid(child, &raw, 0);
+        RunResult result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        for (const auto& [name, text] : {std::pair{"stdout.txt", &result.out}, {"stderr.txt", &result.err}}) {
+            std::ifstream in(folder_ / name);
+            std::stringstream content;
+            content << in.rdbuf();
+            *text = content.str();
         }
         return result;
     }
@@ -409,6 +449,64 @@ TEST_F(CensusTest, TableDroppedAfterTheListingEndsTheRunAtItsCount) {
         << result.out;
     const std::vector<std::string> stored = records();
     EXPECT_NE(std::find(stored.begin(), stored.end(), counted + "||1|0|240624"), stored.end());
+}
+
+}  // namespace
+}  // namespace tablegrowth
+
+namespace tablegrowth {
+namespace {
+
+TEST_F(CensusTest, ClosedStandardStreamsAreNotTakenOverByTheConnection) {
+    sql({"CREATE TABLE items (id INT)", "INSERT INTO items VALUES (1), (2)"});
+    for (const std::string closed : {"<&- >&- 2>&-", ">&-", "2>&-"}) {
+        SCOPED_TRACE(closed);
+        sql({"DROP TABLE IF EXISTS datastat"});
+        // Today's date: the clock-faking wrapper itself needs its standard streams.
+        const RunResult result = run("", "", "", closed);
+        EXPECT_EQ(result.status, 0);
+        const std::vector<std::string> stored = records();
+        EXPECT_EQ(stored.size(), 2u);
+        EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [](const std::string& record) {
+            return record.starts_with("items||2|2|");
+        }));
+    }
+}
+
+TEST_F(CensusTest, LostOutputFailsTheRunAfterEveryTableIsRecorded) {
+    sql({"CREATE TABLE items (id INT)", "INSERT INTO items VALUES (1), (2)",
+         "CREATE TABLE orders (id INT)"});
+    const auto expectAllRecorded = [&] {
+        const std::vector<std::string> stored = records();
+        EXPECT_EQ(stored.size(), 3u);
+        EXPECT_NE(std::find(stored.begin(), stored.end(), "items||2|2|240624"), stored.end());
+        EXPECT_NE(std::find(stored.begin(), stored.end(), "orders||0|0|240624"), stored.end());
+        sql({"DELETE FROM datastat"});
+    };
+
+    expectFailure(run("2024-06-24", "", "", ">/dev/full"),
+                  "write standard output: No space left on device");
+    expectAllRecorded();
+
+    const RunResult noReader = runIntoDeadPipe(1);
+    EXPECT_EQ(noReader.status, 1);
+    EXPECT_TRUE(std::regex_match(noReader.err,
+                                 std::regex(kStamp + "write standard output: Broken pipe\n")))
+        << noReader.err;
+    // runIntoDeadPipe runs on today's date.
+    sql({"UPDATE datastat SET _intday = 240624"});
+    expectAllRecorded();
+
+    // A log line lost before the library starts, and the run still records everything.
+    std::ofstream(folder_ / "app.yml")
+        << "mysql:\n  host: \"" << sandbox().host << "\"\n  port: [1]\n  user: \""
+        << sandbox().user << "\"\n  password: \"" << sandbox().password
+        << "\"\n  database: \"" << schema_ << "\"\n";
+    const RunResult noLogReader = runIntoDeadPipe(2);
+    EXPECT_EQ(noLogReader.status, 1);
+    EXPECT_EQ(noLogReader.out.substr(0, 6), "map[]\n");
+    sql({"UPDATE datastat SET _intday = 240624"});
+    expectAllRecorded();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tablegrowth {
@@ -10,8 +12,13 @@ enum class Stream { Out, Err };
 /// Writes `text` (UTF-8) to `stream` at once, unbuffered: one write call on a pipe or a file,
 /// so lines of concurrent writers never interleave. On an interactive Windows console the
 /// text is converted to UTF-16 and written through the console interface, so it shows right
-/// whatever the console's code page. Failures to write are ignored: there is nowhere left to
-/// report them.
+/// whatever the console's code page. A write that fails is not retried and does not stop the
+/// program; the first failure of each stream is kept for writeFailure. A stream that does not
+/// exist at all (a Windows process started without a standard handle) takes the text silently.
 void writeText(Stream stream, std::string_view text);
+
+/// The first failed write of the program, standard output's before standard error's:
+/// "write standard output: No space left on device". Nullopt when every write succeeded.
+std::optional<std::string> writeFailure();
 
 }  // namespace tablegrowth

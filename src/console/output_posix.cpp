@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
+
+#include "console/output_failures.h"
 
 namespace tablegrowth {
 
@@ -13,6 +16,7 @@ void writeText(Stream stream, std::string_view text) {
         const ssize_t written = ::write(fd, text.data(), text.size());
         if (written < 0) {
             if (errno == EINTR) continue;
+            noteWriteFailure(stream, std::strerror(errno));
             return;
         }
         text.remove_prefix(static_cast<size_t>(written));

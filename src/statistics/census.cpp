@@ -74,6 +74,8 @@ void recordGrowth() {
     }
     listing.close();
     database.close();
+    // Every table is recorded by now; a lost console line still fails the run, after the fact.
+    if (auto lost = writeFailure()) logFatal(*lost);
 }
 
 }  // namespace tablegrowth

@@ -9,7 +9,9 @@ namespace tablegrowth {
 /// The daily run: counts the rows of every base table of the configured schema, records each
 /// table's growth in `datastat` and prints yesterday's counts and one line per table.
 /// Returns when the run completed; at the first failing database step it logs the failure and
-/// ends the process with exit status 1, keeping what was printed and stored before.
+/// ends the process with exit status 1, keeping what was printed and stored before. A run
+/// whose output could not be written (a full disk, a pipe without reader) records every table
+/// all the same, then logs the first such failure and ends with exit status 1.
 /// Reads the settings from `config`, which loadConfig has filled.
 void recordGrowth();
 

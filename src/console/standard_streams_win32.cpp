@@ -1,0 +1,7 @@
+#include "console/standard_streams.h"
+
+namespace tablegrowth {
+
+void guardStandardStreams() {}
+
+}  // namespace tablegrowth
