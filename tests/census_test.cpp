@@ -473,6 +473,66 @@ TEST_F(CensusTest, ClosedStandardStreamsAreNotTakenOverByTheConnection) {
     }
 }
 
+// The server's write timeout, set shorter for one test and put back after it.
+class ShortNetWriteTimeout {
+public:
+    explicit ShortNetWriteTimeout(int seconds) {
+        Database admin(adminLogin());
+        auto rows = admin.query("SELECT @@GLOBAL.net_write_timeout");
+        if (rows && rows->next().value_or(false)) previous_ = rows->text(0).value_or("60");
+        rows->close();
+        adminExecute({"SET GLOBAL net_write_timeout = " + std::to_string(seconds)});
+    }
+    ~ShortNetWriteTimeout() { adminExecute({"SET GLOBAL net_write_timeout = " + previous_}); }
+
+private:
+    std::string previous_ = "60";
+};
+
+TEST_F(CensusTest, OneSlowTableDoesNotEndTheListingOfABigSchema) {
+    // 1,500 tables with comments of 2,048 Chinese characters: a listing of 9 MB, more than
+    // the sockets between server and client hold.
+    std::string comment;
+    for (int i = 0; i < 2048; ++i) comment += "表";
+    std::vector<std::string> statements;
+    for (int i = 0; i < 1500; ++i)
+        statements.push_back("CREATE TABLE t" + std::to_string(i) + " (id INT) COMMENT '" +
+                             comment + "'");
+    sql(statements);
+    std::string first;
+    {
+        Database admin(adminLogin());
+        auto rows = admin.query(
+            "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = ?", {schema_});
+        ASSERT_TRUE(rows && rows->next().value_or(false));
+        first = rows->text(0).value();
+    }
+
+    // The first table listed is locked for longer than the server waits for a reader.
+    const ShortNetWriteTimeout timeout(2);
+    Database locker(adminLogin(schema_));
+    ASSERT_TRUE(locker.execute("LOCK TABLES `" + first + "` WRITE").has_value());
+    RunResult result;
+    std::thread runner([&] { result = run("2024-06-24"); });
+    bool waiting = false;
+    for (int i = 0; i < 1000 && !waiting; ++i) {
+        Database watcher(adminLogin());
+        auto rows = watcher.query(
+            "SELECT 1 FROM information_schema.PROCESSLIST WHERE INFO = ? AND DB = ?",
+            {"SELECT COUNT(*) FROM `" + schema_ + "`.`" + first + "`", schema_});
+        waiting = rows && rows->next().value_or(false);
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waiting) << "the run never counted " << first;
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    EXPECT_TRUE(locker.execute("UNLOCK TABLES").has_value());
+    runner.join();
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(records().size(), 1501u);
+}
+
 TEST_F(CensusTest, LostOutputFailsTheRunAfterEveryTableIsRecorded) {
     sql({"CREATE TABLE items (id INT)", "INSERT INTO items VALUES (1), (2)",
          "CREATE TABLE orders (id INT)"});

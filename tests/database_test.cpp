@@ -277,6 +277,51 @@ TEST_F(DatabaseTest, ReachesTheServerOverIpv6AndLocalhost) {
     }
 }
 
+TEST_F(DatabaseTest, StreamKilledAfterItsFirstRowsFailsWithTheServersError) {
+    Database database(adminLogin("tg_handle"));
+    const struct {
+        const char* kill;
+        std::set<std::string> texts;  // what the broken stream may read
+    } cases[] = {
+        {"KILL QUERY ", {"Error 1317 (70100): Query execution was interrupted"}},
+        // The server may send its reason before it closes the connection, or only close it.
+        {"KILL ", {"Error 1927 (70100): Connection was killed", "invalid connection"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kill);
+        // A few hundred MB if it ran to its end: far more than the sockets hold.
+        auto rows = database.query(
+            "SELECT CONNECTION_ID(), seq, REPEAT('x', 1000) FROM seq_1_to_1000000 WHERE seq > ?",
+            {std::int64_t{0}});
+        ASSERT_TRUE(rows.has_value()) << rows.error().message;
+        ASSERT_TRUE(rows->next().value());
+        adminExecute({c.kill + rows->text(0).value()});
+        std::expected<bool, DatabaseError> more = true;
+        int read = 1;
+        while (more && *more) {
+            more = rows->next();
+            ++read;
+        }
+        ASSERT_FALSE(more.has_value()) << "the result ended as if complete after " << read;
+        EXPECT_TRUE(c.texts.count(more.error().message)) << more.error().message;
+        EXPECT_LT(read, 1000000);
+    }
+}
+
+TEST_F(DatabaseTest, StoredResultIsReadWholeWhenTheStatementRuns) {
+    Database database(adminLogin("tg_handle"));
+    auto rows = database.query("SELECT CONNECTION_ID(), seq FROM seq_1_to_20000 WHERE seq > ?",
+                               {std::int64_t{0}}, Delivery::Stored);
+    ASSERT_TRUE(rows.has_value()) << rows.error().message;
+    ASSERT_TRUE(rows->next().value());
+    // The server has sent everything: killing the statement now changes nothing.
+    adminExecute({"KILL QUERY " + rows->text(0).value()});
+    int read = 1;
+    while (rows->next().value()) ++read;
+    EXPECT_EQ(read, 20000);
+    EXPECT_EQ(rows->integer(1).error().message, "no column 2 in this row");
+}
+
 // A server of its own, killed while a statement runs.
 TEST(DatabaseServerKilled, StatementRunningWhenTheServerDiesFailsAsInvalidConnection) {
     const std::string directory = ::testing::TempDir() + "tablegrowth-killed-server";

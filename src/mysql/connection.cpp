@@ -95,6 +95,11 @@ DatabaseError loginFailure(MYSQL& mysql, const ServerAddress& address) {
 // `sqlstate` and `message`.
 StatementFailure statementFailure(Connection& connection, unsigned code, const char* sqlstate,
                                   const char* message) {
+    if (code == 0) {
+        // A call failed without saying why: nothing is known of the connection any more.
+        connection.broken = true;
+        return {{"invalid connection"}, false};
+    }
     if (code == CR_SERVER_GONE_ERROR) {
         // The command could not be sent: the server never saw it.
         connection.broken = true;
@@ -164,6 +169,9 @@ StatementFailure connectionFailure(Connection& connection) {
 }
 
 StatementFailure preparedFailure(Connection& connection, MYSQL_STMT* statement) {
+    // A row that fails to arrive leaves its failure on the connection, not on the statement:
+    // the server's error sent in mid-stream, or the broken connection.
+    if (mysql_stmt_errno(statement) == 0) return connectionFailure(connection);
     return statementFailure(connection, mysql_stmt_errno(statement), mysql_stmt_sqlstate(statement),
                             mysql_stmt_error(statement));
 }

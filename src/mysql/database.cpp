@@ -245,7 +245,8 @@ Database::~Database() {
 }
 
 std::expected<Rows, DatabaseError> Database::query(std::string_view sql,
-                                                   const std::vector<BoundValue>& values) {
+                                                   const std::vector<BoundValue>& values,
+                                                   Delivery delivery) {
     auto pool = pool_;
     return withRetries<Rows>(
         *pool,
@@ -256,8 +257,8 @@ std::expected<Rows, DatabaseError> Database::query(std::string_view sql,
                 if (auto sent = runText(*connection, sql); !sent)
                     return std::unexpected(sent.error());
                 MYSQL* mysql = connection->mysql.get();
-                // Streamed, never stored whole: rows are read from the socket as next() asks.
-                TextResult result(mysql_use_result(mysql));
+                TextResult result(delivery == Delivery::Stored ? mysql_store_result(mysql)
+                                                               : mysql_use_result(mysql));
                 if (!result && mysql_errno(mysql))
                     return std::unexpected(connectionFailure(*connection));
                 state->text = std::move(result);
@@ -274,6 +275,9 @@ std::expected<Rows, DatabaseError> Database::query(std::string_view sql,
                     state->columns[i].is_null = &state->nulls[i];
                 }
                 if (count > 0 && mysql_stmt_bind_result(statement->get(), state->columns.data()))
+                    return std::unexpected(preparedFailure(*connection, statement->get()));
+                if (count > 0 && delivery == Delivery::Stored &&
+                    mysql_stmt_store_result(statement->get()))
                     return std::unexpected(preparedFailure(*connection, statement->get()));
                 state->prepared = std::move(*statement);
             }

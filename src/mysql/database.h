@@ -39,12 +39,22 @@ struct Login {
 /// A value bound to a "?" of a statement: a text or a signed 64-bit integer.
 using BoundValue = std::variant<std::string, std::int64_t>;
 
+/// How the rows of a result travel from the server.
+enum class Delivery {
+    /// Read from the socket as next() asks for them: memory stays flat, but a server whose
+    /// rows wait unread longer than its net_write_timeout aborts the result.
+    Streamed,
+    /// All read to the client when the statement runs, so the server is done with it at once
+    /// however slowly the rows are used; memory grows with the result.
+    Stored,
+};
+
 struct Pool;
 struct RowsState;
 
-/// An open result, read row by row as the server streams it. It holds its connection until
-/// closed; closing it (or destroying it) reads and drops what is left of the stream, releases
-/// the server-side statement and hands the connection back to the handle's pool.
+/// An open result, read row by row. It holds its connection until closed; closing it (or
+/// destroying it) reads and drops what is left of a stream, releases the server-side
+/// statement and hands the connection back to the handle's pool.
 class Rows {
 public:
     Rows(Rows&&) noexcept;
@@ -52,7 +62,9 @@ public:
     ~Rows();
 
     /// Moves to the next row: true when there is one, false when the result is exhausted.
-    /// A failure while reading (the connection broke: "invalid connection") ends the result.
+    /// A failure while reading ends the result: the server's error sent in mid-stream ("Error
+    /// 1317 (70100): Query execution was interrupted"), or "invalid connection" when the
+    /// connection broke.
     /// An exhausted or failed result is closed at once; later calls return false.
     std::expected<bool, DatabaseError> next();
 
@@ -93,9 +105,10 @@ public:
 
     /// Runs a statement that returns rows. Without values it goes as plain text; with values,
     /// as a server-side prepared statement with each value bound, released when the result
-    /// closes.
+    /// closes. A Stored result has all its rows read (or its failure found) before this returns.
     std::expected<Rows, DatabaseError> query(std::string_view sql,
-                                             const std::vector<BoundValue>& values = {});
+                                             const std::vector<BoundValue>& values = {},
+                                             Delivery delivery = Delivery::Streamed);
 
     /// Runs a statement without a result (rows it returns anyway are dropped). A prepared
     /// statement is released right after it has run.

@@ -61,8 +61,10 @@ void recordGrowth() {
     // Read to its end, yesterday's result is closed already when the listing starts.
     const YesterdayCounts counts = orExit(loadYesterdayCounts(database, yesterday));
 
-    // The listing streams on one connection while the counts and inserts run on another.
-    Rows listing = orExit(database.query(kListBaseTables, {settings.Database}));
+    // The listing is read whole at once: the server would abort a stream whose rows wait
+    // unread behind one slow count for longer than its write timeout. Its result holds one
+    // connection while the counts and inserts run on another.
+    Rows listing = orExit(database.query(kListBaseTables, {settings.Database}, Delivery::Stored));
     while (orExit(listing.next())) {
         GrowthRecord record;
         record.name = orExit(listing.text(0));
