@@ -17,6 +17,8 @@ Modes:
   switch_old          native greeting, then the old-style switch (a lone 0xFE)
   switch_dialog       native greeting, then a switch to dialog asking for the password
   greet_clear         a greeting that names mysql_clear_password from the start
+  hangup_at_greeting  hangs up at once, before any greeting
+  hangup_at_login     a native greeting, then hangs up once the client has answered it
 """
 
 import argparse
@@ -110,6 +112,8 @@ def serve(mode, sock):
     method = {"caching_sha2_full": "caching_sha2_password", "sha256": "sha256_password",
               "greet_clear": "mysql_clear_password"}.get(mode, "mysql_native_password")
     try:
+        if mode == "hangup_at_greeting":
+            return report, peer.received
         peer.write(greeting(scramble, method))
         report["login"] = "refused"
         response = peer.read()
@@ -133,6 +137,8 @@ def serve(mode, sock):
             peer.read()
         elif mode == "greet_clear":
             peer.read()
+        elif mode == "hangup_at_login":
+            return report, peer.received
         report["login"] = "ok"
         peer.write(OK)
         while True:

@@ -346,6 +346,16 @@ TEST_F(CensusTest, DatabaseFailuresEndTheRunWithOneLogLine) {
     expectFailure(run(), "connect to 127.0.0.1:1: Connection refused", "");
 }
 
+TEST_F(CensusTest, SettingWithANulCharacterFailsTheRunInsteadOfCountingNothing) {
+    sql({"CREATE TABLE items (id INT)"});
+    // YAML's "\0" is a NUL character; the client library would stop reading the name there.
+    std::ofstream(folder_ / "app.yml")
+        << "mysql:\n  host: \"" << sandbox().host << "\"\n  user: \"" << sandbox().user
+        << "\"\n  password: \"" << sandbox().password << "\"\n  database: \"" << schema_
+        << "\\0x\"\n";
+    expectFailure(run(), "mysql.database holds a NUL character");
+}
+
 TEST_F(CensusTest, UnknownSchemaFailsAtTheLoad) {
     Mysql mysql = settings();
     mysql.Database = "tg_nowhere";

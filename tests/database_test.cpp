@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "mysql/connection.h"
 #include "mysql/database.h"
 #include "sandbox.h"
 
@@ -265,6 +266,40 @@ TEST_F(DatabaseTest, UnreachableServersAreNamedWithTheSystemsReason) {
     Database noUser(Login{"", "p", sandbox().host, ""});
     EXPECT_EQ(noUser.query("SELECT 1").error().message,
               "connect to " + sandbox().host + ": no login name given (mysql.user is empty)");
+}
+
+TEST_F(DatabaseTest, SettingsWithANulCharacterAreRefusedBeforeConnecting) {
+    using namespace std::string_literals;
+    const std::string password = "pass\0word-Secret"s;
+    const struct {
+        Login login;
+        const char* text;
+    } cases[] = {
+        {{sandbox().user, sandbox().password, sandbox().host + "\0x"s, ""},
+         "mysql.host holds a NUL character"},
+        {{sandbox().user + "\0x"s, sandbox().password, sandbox().host, ""},
+         "mysql.user holds a NUL character"},
+        {{sandbox().user, password, sandbox().host, ""}, "mysql.password holds a NUL character"},
+        {{sandbox().user, sandbox().password, sandbox().host, "tg_handle\0x"s},
+         "mysql.database holds a NUL character"},
+    };
+    for (const auto& c : cases) {
+        Database database(c.login);
+        EXPECT_EQ(database.query("SELECT 1").error().message, c.text);
+    }
+}
+
+TEST(ClientOptions, ARefusedOptionIsNamed) {
+    std::unique_ptr<MYSQL, MysqlCloser> mysql(mysql_init(nullptr));
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;
+    const std::vector<ClientOption> accepted = {
+        {MYSQL_OPT_PROTOCOL, &protocol, "MYSQL_OPT_PROTOCOL"},
+        {MYSQL_SET_CHARSET_NAME, "utf8mb4", "MYSQL_SET_CHARSET_NAME"}};
+    EXPECT_EQ(refusedOption(mysql.get(), accepted), std::nullopt);
+    std::vector<ClientOption> refused = accepted;
+    refused.insert(refused.begin() + 1,
+                   {static_cast<mysql_option>(99999), &protocol, "an option it does not know"});
+    EXPECT_EQ(refusedOption(mysql.get(), refused), "an option it does not know");
 }
 
 TEST_F(DatabaseTest, ReachesTheServerOverIpv6AndLocalhost) {

@@ -98,3 +98,19 @@ TEST(LoginMethods, OtherMethodsAreRefusedBeforeThePasswordLeaves) {
 
 }  // namespace
 }  // namespace tablegrowth
+
+namespace tablegrowth {
+namespace {
+
+TEST(LoginMethods, AServerThatHangsUpDuringLoginIsNamedSo) {
+    for (const std::string mode : {"hangup_at_greeting", "hangup_at_login"}) {
+        SCOPED_TRACE(mode);
+        const PeerRun run = loginAgainstPeer(mode, "any-password");
+        ASSERT_NE(run.port, 0);
+        EXPECT_EQ(run.error, "connect to 127.0.0.1:" + std::to_string(run.port) +
+                                 ": the connection was closed by the server during login");
+    }
+}
+
+}  // namespace
+}  // namespace tablegrowth

@@ -71,6 +71,12 @@ DatabaseError loginFailure(MYSQL& mysql, const ServerAddress& address) {
             return {*reason};
         return {"connect to " + address.shown + ": " + mysql_error(&mysql)};
     }
+    if (code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED) {
+        // The library's text carries the error number of its non-blocking connect, which is
+        // stale by now: the server simply hung up.
+        return {"connect to " + address.shown +
+                ": the connection was closed by the server during login"};
+    }
     if (code == CR_PLUGIN_NOT_ALLOWED) {
         // Only a refusal straight after the greeting (one packet read, none sent) names the
         // method correctly; see refusedMethod.
@@ -115,6 +121,28 @@ StatementFailure statementFailure(Connection& connection, unsigned code, const c
 
 }  // namespace
 
+std::optional<DatabaseError> unsendableLogin(const Login& login) {
+    const struct {
+        const std::string& text;
+        const char* member;
+    } texts[] = {{login.host, "mysql.host"},
+                 {login.user, "mysql.user"},
+                 {login.password, "mysql.password"},
+                 {login.database, "mysql.database"}};
+    for (const auto& [text, member] : texts) {
+        if (text.find('\0') != std::string::npos)
+            return DatabaseError{std::string(member) + " holds a NUL character"};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> refusedOption(MYSQL* mysql, const std::vector<ClientOption>& options) {
+    for (const ClientOption& option : options) {
+        if (mysql_optionsv(mysql, option.option, option.value) != 0) return option.name;
+    }
+    return std::nullopt;
+}
+
 std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
     const Login& login, const ServerAddress& address) {
     prepareClientLibrary();
@@ -133,18 +161,26 @@ std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
     // environment (MYSQL_PWD, MYSQL_TCP_PORT, MYSQL_UNIX_PORT, the account's own name) never
     // apply; the plugin folder is named for the same reason (MARIADB_PLUGIN_DIR). No option
     // file is read unless asked for.
+    // Each option is needed for what the handle promises (the restricted login methods above
+    // all), so a refused one fails the attempt rather than leaving the library's default.
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
     const my_bool reconnect = 0;
     const unsigned localInfile = 0;
-    mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
-    mysql_optionsv(mysql, MYSQL_OPT_RECONNECT, &reconnect);
-    mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
-    mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    mysql_optionsv(mysql, MYSQL_PLUGIN_DIR, MARIADB_PLUGINDIR);
-    mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, kAllowedMethods);
+    const std::vector<ClientOption> options = {
+        {MYSQL_OPT_PROTOCOL, &protocol, "MYSQL_OPT_PROTOCOL"},
+        {MYSQL_OPT_RECONNECT, &reconnect, "MYSQL_OPT_RECONNECT"},
+        {MYSQL_OPT_LOCAL_INFILE, &localInfile, "MYSQL_OPT_LOCAL_INFILE"},
+        {MYSQL_SET_CHARSET_NAME, "utf8mb4", "MYSQL_SET_CHARSET_NAME"},
+        {MYSQL_PLUGIN_DIR, MARIADB_PLUGINDIR, "MYSQL_PLUGIN_DIR"},
+        {MARIADB_OPT_RESTRICTED_AUTH, kAllowedMethods, "MARIADB_OPT_RESTRICTED_AUTH"},
+    };
     // No TLS option is set: some fall back to a plain connection silently, and the SHA-256
     // method then sends the password in clear. Without TLS the SHA-2 methods fetch the
     // server's RSA key and send the password encrypted with it.
+    if (auto refused = refusedOption(mysql, options))
+        return std::unexpected(DatabaseError{"connect to " + address.shown +
+                                             ": the client library refused the option " +
+                                             *refused});
 
     if (!mysql_real_connect(mysql, address.host.c_str(), login.user.c_str(), login.password.c_str(),
                             login.database.empty() ? nullptr : login.database.c_str(), address.port,

@@ -5,6 +5,9 @@
 
 #include <mysql.h>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "mysql/address.h"
 #include "mysql/database.h"
@@ -29,7 +32,23 @@ struct StatementFailure {
     bool beforeRunning = false;
 };
 
-/// Opens and logs in one connection to `address` (see Database for what it speaks).
+/// Why `login` cannot be handed to the client library intact, whose interface ends a text at
+/// its first NUL character: "mysql.database holds a NUL character". Nullopt when it can.
+std::optional<DatabaseError> unsendableLogin(const Login& login);
+
+/// One setting of a connection, as mysql_optionsv takes it.
+struct ClientOption {
+    mysql_option option;
+    const void* value;
+    const char* name;  ///< how a refusal names it
+};
+
+/// Sets each of `options` on `mysql`, in order; the name of the first one the library
+/// refuses, or nullopt when it took them all.
+std::optional<std::string> refusedOption(MYSQL* mysql, const std::vector<ClientOption>& options);
+
+/// Opens and logs in one connection to `address` (see Database for what it speaks). Fails,
+/// naming it, when the library refuses one of the options that make it so.
 std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
     const Login& login, const ServerAddress& address);
 

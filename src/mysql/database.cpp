@@ -44,6 +44,7 @@ struct Pool {
             if (!isUsableWhileIdle(*connection)) return nullptr;
             return connection;
         }
+        if (auto unsendable = unsendableLogin(login)) return std::unexpected(*unsendable);
         if (!address) return std::unexpected(DatabaseError{address.error()});
         return openConnection(login, *address);
     }

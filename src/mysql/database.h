@@ -21,7 +21,10 @@ namespace tablegrowth {
 /// - "driver: bad connection" when three connections in a row were found broken before the
 ///   statement could run;
 /// - "connect to HOST:PORT: <system message>" or "lookup HOST: <system message>" when the
-///   server cannot be reached;
+///   server cannot be reached, "connect to HOST:PORT: the connection was closed by the server
+///   during login" when it hung up before the login completed;
+/// - "mysql.password holds a NUL character" (and so on for each setting) when a setting
+///   cannot be handed to the client library intact: nothing is sent then;
 /// - otherwise the client library's own text.
 /// It never contains the password.
 struct DatabaseError {
