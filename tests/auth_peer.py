@@ -18,6 +18,8 @@ Modes:
   switch_dialog       native greeting, then a switch to dialog asking for the password
   greet_clear         a greeting that names mysql_clear_password from the start
   hangup_at_greeting  hangs up at once, before any greeting
+  error_no_state      an error in place of the greeting, without SQLSTATE (as servers send it)
+  error_with_state    an error in place of the greeting, with the SQLSTATE HY000
   hangup_at_login     a native greeting, then hangs up once the client has answered it
 """
 
@@ -113,6 +115,13 @@ def serve(mode, sock):
               "greet_clear": "mysql_clear_password"}.get(mode, "mysql_native_password")
     try:
         if mode == "hangup_at_greeting":
+            return report, peer.received
+        if mode == "error_no_state":
+            peer.write(b"\xff" + struct.pack("<H", 1130)
+                       + b"Host '127.0.0.1' is not allowed to connect to this MariaDB server")
+            return report, peer.received
+        if mode == "error_with_state":
+            peer.write(error_packet(1040, "HY000", "Too many connections"))
             return report, peer.received
         peer.write(greeting(scramble, method))
         report["login"] = "refused"

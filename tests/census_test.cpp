@@ -95,8 +95,7 @@ protected:
                 : "ASAN_OPTIONS=verify_asan_link_order=0 faketime '" + fakeDay + " 12:00:00' ";
         RunResult result;
         result.out = testing::runCommand("cd '" + folder_.string() + "' && " + environment + " " +
-                                             clock + TABLEGROWTH_BINARY " 2>stderr.txt " +
-                                             redirect,
+                                             clock + TABLEGROWTH_BINARY " 2>stderr.txt " + redirect,
                                          &result.status);
         std::ifstream err(folder_ / "stderr.txt");
         std::stringstream text;
@@ -135,7 +134,8 @@ protected:
         ::waitpid(child, &raw, 0);
         RunResult result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        for (const auto& [name, text] : {std::pair{"stdout.txt", &result.out}, {"stderr.txt", &result.err}}) {
+        for (const auto& [name, text] :
+             {std::pair{"stdout.txt", &result.out}, {"stderr.txt", &result.err}}) {
             std::ifstream in(folder_ / name);
             std::stringstream content;
             content << in.rdbuf();
@@ -527,9 +527,9 @@ TEST_F(CensusTest, OneSlowTableDoesNotEndTheListingOfABigSchema) {
     bool waiting = false;
     for (int i = 0; i < 1000 && !waiting; ++i) {
         Database watcher(adminLogin());
-        auto rows = watcher.query(
-            "SELECT 1 FROM information_schema.PROCESSLIST WHERE INFO = ? AND DB = ?",
-            {"SELECT COUNT(*) FROM `" + schema_ + "`.`" + first + "`", schema_});
+        auto rows =
+            watcher.query("SELECT 1 FROM information_schema.PROCESSLIST WHERE INFO = ? AND DB = ?",
+                          {"SELECT COUNT(*) FROM `" + schema_ + "`.`" + first + "`", schema_});
         waiting = rows && rows->next().value_or(false);
         if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -560,8 +560,8 @@ TEST_F(CensusTest, LostOutputFailsTheRunAfterEveryTableIsRecorded) {
 
     const RunResult noReader = runIntoDeadPipe(1);
     EXPECT_EQ(noReader.status, 1);
-    EXPECT_TRUE(std::regex_match(noReader.err,
-                                 std::regex(kStamp + "write standard output: Broken pipe\n")))
+    EXPECT_TRUE(
+        std::regex_match(noReader.err, std::regex(kStamp + "write standard output: Broken pipe\n")))
         << noReader.err;
     // runIntoDeadPipe runs on today's date.
     sql({"UPDATE datastat SET _intday = 240624"});
@@ -569,9 +569,8 @@ TEST_F(CensusTest, LostOutputFailsTheRunAfterEveryTableIsRecorded) {
 
     // A log line lost before the library starts, and the run still records everything.
     std::ofstream(folder_ / "app.yml")
-        << "mysql:\n  host: \"" << sandbox().host << "\"\n  port: [1]\n  user: \""
-        << sandbox().user << "\"\n  password: \"" << sandbox().password
-        << "\"\n  database: \"" << schema_ << "\"\n";
+        << "mysql:\n  host: \"" << sandbox().host << "\"\n  port: [1]\n  user: \"" << sandbox().user
+        << "\"\n  password: \"" << sandbox().password << "\"\n  database: \"" << schema_ << "\"\n";
     const RunResult noLogReader = runIntoDeadPipe(2);
     EXPECT_EQ(noLogReader.status, 1);
     EXPECT_EQ(noLogReader.out.substr(0, 6), "map[]\n");

@@ -359,30 +359,32 @@ TEST_F(DatabaseTest, StoredResultIsReadWholeWhenTheStatementRuns) {
 
 // A server of its own, killed while a statement runs.
 TEST(DatabaseServerKilled, StatementRunningWhenTheServerDiesFailsAsInvalidConnection) {
-    const std::string directory = ::testing::TempDir() + "tablegrowth-killed-server";
-    const std::string script = testing::sourceDirectory() + "/scripts/mariadb-sandbox";
-    int status = 0;
-    testing::runCommand(script + " stop " + directory + " >/dev/null 2>&1");
-    testing::runCommand(script + " start " + directory + " >/dev/null", &status);
-    ASSERT_EQ(status, 0);
-    const std::string settings = testing::runCommand(
-        ". " + directory +
-        "/env && echo \"$SANDBOX_PORT $SANDBOX_PID $SANDBOX_USER $SANDBOX_PASSWORD\"");
-    std::istringstream fields(settings);
-    std::string port, pid, user, password;
-    fields >> port >> pid >> user >> password;
-
-    Database database(Login{user, password, "127.0.0.1:" + port, ""});
+    const testing::PrivateServer server("killed-server");
+    ASSERT_TRUE(server.started);
+    Database database(
+        Login{server.user, server.password, "127.0.0.1:" + std::to_string(server.port), ""});
     ASSERT_TRUE(database.query("SELECT 1").has_value());
     std::thread killer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ::kill(std::stoi(pid), SIGKILL);
+        ::kill(server.pid, SIGKILL);
     });
     const auto outcome = database.execute("SELECT SLEEP(20)");
     killer.join();
-    testing::runCommand(script + " stop " + directory + " >/dev/null 2>&1");
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().message, "invalid connection");
+}
+
+// A server of its own, where no login may connect from 127.0.0.1: it refuses the host in
+// place of its greeting, and sends no SQLSTATE then.
+TEST(DatabaseHostRefused, ErrorWithoutSqlStateIsShownWithoutOne) {
+    const testing::PrivateServer server("refused-host");
+    ASSERT_TRUE(server.started);
+    ASSERT_TRUE(server.rootSql("RENAME USER '" + server.user + "'@'127.0.0.1' TO '" + server.user +
+                               "'@'192.0.2.1'"));
+    Database database(
+        Login{server.user, server.password, "127.0.0.1:" + std::to_string(server.port), ""});
+    EXPECT_EQ(database.query("SELECT 1").error().message,
+              "Error 1130: Host '127.0.0.1' is not allowed to connect to this MariaDB server");
 }
 
 }  // namespace

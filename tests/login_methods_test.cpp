@@ -102,6 +102,23 @@ TEST(LoginMethods, OtherMethodsAreRefusedBeforeThePasswordLeaves) {
 namespace tablegrowth {
 namespace {
 
+TEST(LoginMethods, AnErrorInPlaceOfTheGreetingKeepsWhatTheServerSent) {
+    const struct {
+        const char* mode;
+        const char* text;
+    } cases[] = {
+        {"error_no_state",
+         "Error 1130: Host '127.0.0.1' is not allowed to connect to this MariaDB server"},
+        {"error_with_state", "Error 1040 (HY000): Too many connections"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const PeerRun run = loginAgainstPeer(c.mode, "any-password");
+        ASSERT_NE(run.port, 0);
+        EXPECT_EQ(run.error, c.text);
+    }
+}
+
 TEST(LoginMethods, AServerThatHangsUpDuringLoginIsNamedSo) {
     for (const std::string mode : {"hangup_at_greeting", "hangup_at_login"}) {
         SCOPED_TRACE(mode);

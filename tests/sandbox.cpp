@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 namespace tablegrowth::testing {
 
@@ -47,6 +48,39 @@ void adminExecute(const std::vector<std::string>& statements) {
         auto done = admin.execute(sql);
         ASSERT_TRUE(done.has_value()) << sql << ": " << done.error().message;
     }
+}
+
+namespace {
+
+std::string sandboxScript() {
+    return sourceDirectory() + "/scripts/mariadb-sandbox";
+}
+
+}  // namespace
+
+PrivateServer::PrivateServer(const std::string& name)
+    : directory(::testing::TempDir() + "tablegrowth-" + name) {
+    runCommand(sandboxScript() + " stop " + directory + " >/dev/null 2>&1");
+    int status = 0;
+    runCommand(sandboxScript() + " start " + directory + " >/dev/null", &status);
+    if (status != 0) return;
+    std::istringstream fields(
+        runCommand(". " + directory +
+                   "/env && echo \"$SANDBOX_PORT $SANDBOX_PID $SANDBOX_USER $SANDBOX_PASSWORD\""));
+    fields >> port >> pid >> user >> password;
+    started = port != 0;
+}
+
+PrivateServer::~PrivateServer() {
+    runCommand(sandboxScript() + " stop " + directory + " >/dev/null 2>&1");
+}
+
+bool PrivateServer::rootSql(const std::string& sql) const {
+    int status = 0;
+    runCommand(
+        "mariadb --no-defaults --socket=" + directory + "/mysqld.sock -uroot -e \"" + sql + "\"",
+        &status);
+    return status == 0;
 }
 
 std::string sourceDirectory() {

@@ -27,6 +27,26 @@ Login adminLogin(const std::string& database = "");
 /// Runs each statement with the admin login, failing the current test on the first error.
 void adminExecute(const std::vector<std::string>& statements);
 
+/// A server of a test's own, for what must not touch the shared one: killing it, changing its
+/// logins. Started by scripts/mariadb-sandbox in a temporary folder named after `name`;
+/// stopped and removed when destroyed. `started` tells whether it came up.
+struct PrivateServer {
+    explicit PrivateServer(const std::string& name);
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    /// Runs `sql` as the server's root, over its socket; false when it failed.
+    bool rootSql(const std::string& sql) const;
+
+    bool started = false;
+    std::string directory;
+    int port = 0;
+    int pid = 0;
+    std::string user;  ///< its admin login, as for the shared sandbox
+    std::string password;
+};
+
 /// The project's source folder.
 std::string sourceDirectory();
 

@@ -184,8 +184,7 @@ private:
             }
             for (const auto& pair : inherited) {
                 // Keys that are not scalars match nothing and are never held.
-                if (pair.first->kind != Node::Kind::Scalar ||
-                    held.insert(pair.first->value).second)
+                if (pair.first->kind != Node::Kind::Scalar || held.insert(pair.first->value).second)
                     pairs.push_back(pair);
             }
             work_.keyLookups += inherited.size();

@@ -25,6 +25,34 @@ void prepareClientLibrary() {
     (void)ready;
 }
 
+// The first packet of the server on a connection being opened, as far as the login's failure
+// texts need it. An error sent in place of the greeting (host refused, too many connections)
+// carries a SQLSTATE only if the server put one in; the library fills in "HY000" either way.
+struct FirstPacket {
+    bool seen = false;
+    bool isError = false;
+    bool hasSqlState = false;
+};
+
+// The connection that openConnection is opening on this thread, if any.
+thread_local FirstPacket* openingConnection = nullptr;
+
+// The library's waits for its socket, with one addition: once the connect has completed, the
+// first packet is looked at (left in place) before the library reads it. The server always
+// speaks first, so waiting for it here is waiting the library would do next.
+int waitForServer(my_socket socket, my_bool forReading, int timeoutMs) {
+    const auto handle = static_cast<SocketHandle>(socket);
+    const int ready = waitForSocket(handle, forReading, timeoutMs);
+    FirstPacket* first = openingConnection;
+    if (ready <= 0 || forReading || !first || first->seen) return ready;
+    first->seen = true;
+    // The packet's 4-byte header, then 0xFF, a 2-byte error number and, with a state, "#".
+    const std::string bytes = peekArriving(handle, 8, timeoutMs);
+    first->isError = bytes.size() >= 5 && static_cast<unsigned char>(bytes[4]) == 0xFF;
+    first->hasSqlState = bytes.size() >= 8 && bytes[7] == '#';
+    return ready;
+}
+
 bool isServerError(unsigned code) {
     // Client-side codes: 2000-2999 (MySQL's range) and 5000-5999 (MariaDB's own).
     return !(code >= 2000 && code <= 2999) && !(code >= 5000 && code <= 5999);
@@ -62,7 +90,7 @@ std::string refusedMethod(const char* message) {
     return std::string(name);
 }
 
-DatabaseError loginFailure(MYSQL& mysql, const ServerAddress& address) {
+DatabaseError loginFailure(MYSQL& mysql, const ServerAddress& address, const FirstPacket& first) {
     const unsigned code = mysql_errno(&mysql);
     if (code == CR_CONNECTION_ERROR || code == CR_CONN_HOST_ERROR || code == CR_UNKNOWN_HOST ||
         code == CR_IPSOCK_ERROR) {
@@ -92,8 +120,12 @@ DatabaseError loginFailure(MYSQL& mysql, const ServerAddress& address) {
                 "', which is refused (only mysql_native_password, caching_sha2_password and "
                 "sha256_password are used)"};
     }
-    if (isServerError(code))
-        return {serverErrorText(code, mysql_sqlstate(&mysql), mysql_error(&mysql))};
+    if (isServerError(code)) {
+        // In place of the greeting, only the server's packet tells whether it sent a state.
+        const bool withoutState = first.seen && first.isError && !first.hasSqlState;
+        return {
+            serverErrorText(code, withoutState ? "" : mysql_sqlstate(&mysql), mysql_error(&mysql))};
+    }
     return {"connect to " + address.shown + ": " + mysql_error(&mysql)};
 }
 
@@ -173,19 +205,23 @@ std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
         {MYSQL_SET_CHARSET_NAME, "utf8mb4", "MYSQL_SET_CHARSET_NAME"},
         {MYSQL_PLUGIN_DIR, MARIADB_PLUGINDIR, "MYSQL_PLUGIN_DIR"},
         {MARIADB_OPT_RESTRICTED_AUTH, kAllowedMethods, "MARIADB_OPT_RESTRICTED_AUTH"},
+        {MARIADB_OPT_IO_WAIT, reinterpret_cast<const void*>(&waitForServer), "MARIADB_OPT_IO_WAIT"},
     };
     // No TLS option is set: some fall back to a plain connection silently, and the SHA-256
     // method then sends the password in clear. Without TLS the SHA-2 methods fetch the
     // server's RSA key and send the password encrypted with it.
     if (auto refused = refusedOption(mysql, options))
-        return std::unexpected(DatabaseError{"connect to " + address.shown +
-                                             ": the client library refused the option " +
-                                             *refused});
+        return std::unexpected(DatabaseError{
+            "connect to " + address.shown + ": the client library refused the option " + *refused});
 
-    if (!mysql_real_connect(mysql, address.host.c_str(), login.user.c_str(), login.password.c_str(),
-                            login.database.empty() ? nullptr : login.database.c_str(), address.port,
-                            nullptr, 0))
-        return std::unexpected(loginFailure(*mysql, address));
+    FirstPacket first;
+    openingConnection = &first;
+    const bool connected =
+        mysql_real_connect(mysql, address.host.c_str(), login.user.c_str(), login.password.c_str(),
+                           login.database.empty() ? nullptr : login.database.c_str(), address.port,
+                           nullptr, 0) != nullptr;
+    openingConnection = nullptr;
+    if (!connected) return std::unexpected(loginFailure(*mysql, address, first));
 
     enableKeepAlive(static_cast<SocketHandle>(mysql_get_socket(mysql)));
     return connection;

@@ -2,6 +2,7 @@
 
 // What the database handle needs from the operating system, one file per platform.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,16 @@ void enableKeepAlive(SocketHandle socket);
 /// connection, or sent something unasked (which an idle connection never receives in order).
 /// Does not block.
 bool peerHasGoneAway(SocketHandle socket);
+
+/// Waits until `socket` can be read (`forReading`) or written, or has failed, for at most
+/// `timeoutMs` milliseconds (negative: without limit). As poll: above 0 when it can, 0 after
+/// the timeout (errno ETIMEDOUT), below 0 when waiting failed.
+int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs);
+
+/// Waits, for at most `timeoutMs` milliseconds (negative: without limit), until bytes arrive
+/// on `socket`, and returns up to `count` of them, left there for the next read. Empty when
+/// none came or the socket failed; a failure is left pending for the next call to report.
+std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs);
 
 /// Finds out why `host` port `port` cannot be reached, with the system's own words:
 /// "lookup db.example: Name or service not known", "connect to 127.0.0.1:1: Connection

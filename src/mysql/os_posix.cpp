@@ -25,6 +25,32 @@ bool peerHasGoneAway(SocketHandle socket) {
     return ready != 0;
 }
 
+int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs) {
+    pollfd watch{static_cast<int>(socket), static_cast<short>(forReading ? POLLIN : POLLOUT), 0};
+    int ready;
+    do {
+        ready = ::poll(&watch, 1, timeoutMs < 0 ? -1 : timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) errno = ETIMEDOUT;
+    return ready;
+}
+
+std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs) {
+    pollfd watch{static_cast<int>(socket), POLLIN, 0};
+    int ready;
+    do {
+        ready = ::poll(&watch, 1, timeoutMs < 0 ? -1 : timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    // A receive would take the socket's pending error away from its owner.
+    if (ready <= 0 || (watch.revents & (POLLERR | POLLNVAL)) || !(watch.revents & POLLIN))
+        return "";
+    std::string bytes(count, '\0');
+    const ssize_t got =
+        ::recv(static_cast<int>(socket), bytes.data(), count, MSG_PEEK | MSG_DONTWAIT);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
+}
+
 std::optional<std::string> unreachableReason(const std::string& host, std::uint16_t port,
                                              const std::string& shown) {
     addrinfo hints{};

@@ -1,5 +1,6 @@
 #include "mysql/os.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 // winsock2.h must come before windows.h.
@@ -21,6 +22,26 @@ void enableKeepAlive(SocketHandle socket) {
 bool peerHasGoneAway(SocketHandle socket) {
     WSAPOLLFD watch{static_cast<SOCKET>(socket), POLLRDNORM, 0};
     return WSAPoll(&watch, 1, 0) != 0;
+}
+
+int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs) {
+    WSAPOLLFD watch{static_cast<SOCKET>(socket), forReading ? POLLRDNORM : POLLWRNORM, 0};
+    const int ready = WSAPoll(&watch, 1, timeoutMs < 0 ? -1 : timeoutMs);
+    if (ready == 0) errno = ETIMEDOUT;
+    return ready;
+}
+
+std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs) {
+    WSAPOLLFD watch{static_cast<SOCKET>(socket), POLLRDNORM, 0};
+    const int ready = WSAPoll(&watch, 1, timeoutMs < 0 ? -1 : timeoutMs);
+    // A receive would take the socket's pending error away from its owner.
+    if (ready <= 0 || (watch.revents & (POLLERR | POLLNVAL)) || !(watch.revents & POLLRDNORM))
+        return "";
+    std::string bytes(count, '\0');
+    const int got =
+        ::recv(static_cast<SOCKET>(socket), bytes.data(), static_cast<int>(count), MSG_PEEK);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
 }
 
 std::optional<std::string> unreachableReason(const std::string& host, std::uint16_t port,

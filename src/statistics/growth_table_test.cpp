@@ -20,9 +20,9 @@ TEST(GrowthSince, IsTheDifferenceOrItsNearestValue) {
     const struct {
         std::int64_t count, yesterday, growth;
     } cases[] = {
-        {12, 10, 2}, {0, 5, -5}, {7, 0, 7}, {kMax, 0, kMax}, {kMin, 0, kMin},
-        {kMax, -1, kMax}, {kMin, 1, kMin}, {kMax, kMin, kMax}, {kMin, kMax, kMin},
-        {-1, kMax, kMin}, {kMax, kMax, 0},
+        {12, 10, 2},        {0, 5, -5},       {7, 0, 7},       {kMax, 0, kMax},
+        {kMin, 0, kMin},    {kMax, -1, kMax}, {kMin, 1, kMin}, {kMax, kMin, kMax},
+        {kMin, kMax, kMin}, {-1, kMax, kMin}, {kMax, kMax, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(growthSince(c.count, c.yesterday), c.growth) << c.count << " - " << c.yesterday;
