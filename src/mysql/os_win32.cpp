@@ -25,7 +25,8 @@ bool peerHasGoneAway(SocketHandle socket) {
 }
 
 int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs) {
-    WSAPOLLFD watch{static_cast<SOCKET>(socket), forReading ? POLLRDNORM : POLLWRNORM, 0};
+    WSAPOLLFD watch{static_cast<SOCKET>(socket),
+                    static_cast<short>(forReading ? POLLRDNORM : POLLWRNORM), 0};
     const int ready = WSAPoll(&watch, 1, timeoutMs < 0 ? -1 : timeoutMs);
     if (ready == 0) errno = ETIMEDOUT;
     return ready;
