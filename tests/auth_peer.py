@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A test peer that speaks only the server's side of a MySQL login, on 127.0.0.1.
 
-It serves one connection, asks for the login method given by --mode, checks what arrives,
-then answers every command with an error packet. When the client hangs up it writes a JSON
-report to --report and exits:
+It serves one connection (or --connections in turn), asks for the login method given by
+--mode, checks what arrives, then answers every command with an error packet. When the client
+hangs up it writes a JSON report to --report and exits:
 
   {"login": "ok" | "refused" | ...,   what became of the login
    "password": "..." | null,          the password the RSA-encrypted answer decrypts to
@@ -17,6 +17,7 @@ Modes:
   switch_old          native greeting, then the old-style switch (a lone 0xFE)
   switch_dialog       native greeting, then a switch to dialog asking for the password
   greet_clear         a greeting that names mysql_clear_password from the start
+  greet_NAME          a greeting that names the method NAME (dialog, client_ed25519, ...)
   hangup_at_greeting  hangs up at once, before any greeting
   error_no_state      an error in place of the greeting, without SQLSTATE (as servers send it)
   error_with_state    an error in place of the greeting, with the SQLSTATE HY000
@@ -110,9 +111,13 @@ def serve(mode, sock):
     peer = Peer(sock)
     scramble = os.urandom(20).replace(b"\x00", b"\x01")
     report = {"login": "hung up", "password": None, "commands": 0}
-    key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
+    # Made before the greeting only where it is needed: a server answers at once.
+    key = (rsa.generate_private_key(public_exponent=65537, key_size=2048)
+           if mode in ("caching_sha2_full", "sha256") else None)
     method = {"caching_sha2_full": "caching_sha2_password", "sha256": "sha256_password",
               "greet_clear": "mysql_clear_password"}.get(mode, "mysql_native_password")
+    if mode.startswith("greet_") and mode != "greet_clear":
+        method = mode[len("greet_"):]
     try:
         if mode == "hangup_at_greeting":
             return report, peer.received
@@ -144,7 +149,7 @@ def serve(mode, sock):
         elif mode == "switch_dialog":
             peer.write(b"\xfe" + b"dialog\x00" + b"\x04Password: ")
             peer.read()
-        elif mode == "greet_clear":
+        elif mode.startswith("greet_"):
             peer.read()
         elif mode == "hangup_at_login":
             return report, peer.received
@@ -164,26 +169,34 @@ def main():
     parser.add_argument("--mode", required=True)
     parser.add_argument("--password", required=True)
     parser.add_argument("--report", required=True)
+    parser.add_argument("--connections", type=int, default=1,
+                        help="serve this many connections in turn (a program that opens one "
+                             "per statement); the report is of the first, 'clear' of all")
     args = parser.parse_args()
 
     listener = socket.socket()
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", 0))
-    listener.listen(1)
+    listener.listen(args.connections)
     listener.settimeout(60)
     print(listener.getsockname()[1], flush=True)
-    try:
-        sock, _ = listener.accept()
-    except socket.timeout:
-        sys.exit("no client came")
-    sock.settimeout(60)
-    report, received = serve(args.mode, sock)
-    sock.close()
-    secret = args.password.encode()
-    report["clear"] = secret in received
+    first = None
+    received = b""
+    for _ in range(args.connections):
+        try:
+            sock, _ = listener.accept()
+        except socket.timeout:
+            if first is None:
+                sys.exit("no client came")
+            break
+        sock.settimeout(60)
+        report, got = serve(args.mode, sock)
+        sock.close()
+        first = first or report
+        received += got
+    first["clear"] = args.password.encode() in received
     with open(args.report, "w") as out:
-        json.dump(report, out)
-
+        json.dump(first, out)
 
 if __name__ == "__main__":
     main()

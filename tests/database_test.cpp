@@ -297,9 +297,10 @@ TEST(ClientOptions, ARefusedOptionIsNamed) {
         {MYSQL_SET_CHARSET_NAME, "utf8mb4", "MYSQL_SET_CHARSET_NAME"}};
     EXPECT_EQ(refusedOption(mysql.get(), accepted), std::nullopt);
     std::vector<ClientOption> refused = accepted;
+    // An option of the interface that this library does not implement.
     refused.insert(refused.begin() + 1,
-                   {static_cast<mysql_option>(99999), &protocol, "an option it does not know"});
-    EXPECT_EQ(refusedOption(mysql.get(), refused), "an option it does not know");
+                   {MYSQL_OPT_GUESS_CONNECTION, nullptr, "MYSQL_OPT_GUESS_CONNECTION"});
+    EXPECT_EQ(refusedOption(mysql.get(), refused), "MYSQL_OPT_GUESS_CONNECTION");
 }
 
 TEST_F(DatabaseTest, ReachesTheServerOverIpv6AndLocalhost) {

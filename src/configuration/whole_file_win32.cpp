@@ -16,7 +16,10 @@ std::string failure(const std::string& path, DWORD error) {
 }  // namespace
 
 std::expected<std::string, std::string> readWholeFile(const std::string& path) {
-    HANDLE file = CreateFileW(utf16From(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    // Shared as the C library's own readers share it, so an editor, a sync client or a
+    // deployment that holds the file open for writing does not keep the tool from reading it.
+    HANDLE file = CreateFileW(utf16From(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::unexpected(failure(path, GetLastError()));
     std::string content;

@@ -1,7 +1,6 @@
 #include "mysql/connection.h"
 
 #include <errmsg.h>
-#include <mariadb_version.h>
 #include <string_view>
 
 #include "mysql/os.h"
@@ -203,7 +202,7 @@ std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
         {MYSQL_OPT_RECONNECT, &reconnect, "MYSQL_OPT_RECONNECT"},
         {MYSQL_OPT_LOCAL_INFILE, &localInfile, "MYSQL_OPT_LOCAL_INFILE"},
         {MYSQL_SET_CHARSET_NAME, "utf8mb4", "MYSQL_SET_CHARSET_NAME"},
-        {MYSQL_PLUGIN_DIR, MARIADB_PLUGINDIR, "MYSQL_PLUGIN_DIR"},
+        {MYSQL_PLUGIN_DIR, clientPluginFolder(), "MYSQL_PLUGIN_DIR"},
         {MARIADB_OPT_RESTRICTED_AUTH, kAllowedMethods, "MARIADB_OPT_RESTRICTED_AUTH"},
         {MARIADB_OPT_IO_WAIT, reinterpret_cast<const void*>(&waitForServer), "MARIADB_OPT_IO_WAIT"},
     };

@@ -37,6 +37,11 @@ std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs);
 std::optional<std::string> unreachableReason(const std::string& host, std::uint16_t port,
                                              const std::string& shown);
 
+/// The folder the client library may load login-method plugins from. The library loads the
+/// plugin a server names before it checks the allowed methods, so this folder must be one no
+/// other user can write to.
+const char* clientPluginFolder();
+
 /// Removes an environment variable from this process.
 void forgetEnvironmentVariable(const char* name);
 

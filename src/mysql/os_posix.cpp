@@ -1,5 +1,6 @@
 #include "mysql/os.h"
 
+#include <mariadb_version.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -81,6 +82,12 @@ std::optional<std::string> unreachableReason(const std::string& host, std::uint1
     }
     freeaddrinfo(found);
     return reason;
+}
+
+const char* clientPluginFolder() {
+    // The system's own folder, which only root may write to: the plugins there are the
+    // system's, updated with the client library itself.
+    return MARIADB_PLUGINDIR;
 }
 
 void forgetEnvironmentVariable(const char* name) {

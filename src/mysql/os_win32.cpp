@@ -78,6 +78,14 @@ std::optional<std::string> unreachableReason(const std::string& host, std::uint1
     return reason;
 }
 
+const char* clientPluginFolder() {
+    // Every method the tool allows is built into the library, so nothing is ever to be loaded.
+    // Without a folder the library would search the working directory and PATH, and the
+    // folder of the build machine means a folder on the current drive that any user may make.
+    // '|' cannot occur in a Windows file name, so no folder of this name can exist anywhere.
+    return "|no plugins are loaded|";
+}
+
 void forgetEnvironmentVariable(const char* name) {
     _putenv_s(name, "");
 }
