@@ -18,7 +18,7 @@
 
 #include "configuration/config.h"
 #include "mysql/database.h"
-#include "mysql/os.h"
+#include "mysql/probe.h"
 #include "sandbox.h"
 
 namespace tablegrowth {
@@ -373,7 +373,7 @@ TEST_F(CensusTest, WithoutConfigurationTheRunStartsAndFailsAtTheLoad) {
 // Nothing listens on port 3306 on the test machines; where something does, the texts of the
 // two tests below cannot show which port was reached.
 bool somethingListensOn3306() {
-    return !unreachableReason("127.0.0.1", 3306, "127.0.0.1:3306");
+    return probeConnection("127.0.0.1", 3306, "127.0.0.1:3306").has_value();
 }
 
 TEST_F(CensusTest, PortKeyNeverReachesTheAddress) {

@@ -131,7 +131,8 @@ TEST_F(DatabaseTest, KeepsAtMostTwoIdleConnections) {
     adminExecute({"DROP USER IF EXISTS 'tg_idle'@'%'",
                   "CREATE USER 'tg_idle'@'%' IDENTIFIED BY 'idle-pass'"});
     {
-        Database database(Login{"tg_idle", "idle-pass", sandbox().host, ""});
+        Database database(
+            Login{.user = "tg_idle", .password = "idle-pass", .host = sandbox().host});
         std::vector<Rows> open;
         for (int i = 0; i < 3; ++i) {
             auto rows = database.query("SELECT 1");
@@ -240,7 +241,7 @@ TEST_F(DatabaseTest, ServerErrorsKeepCodeStateAndMessage) {
 
 TEST_F(DatabaseTest, WrongPasswordIsRefusedWithoutShowingIt) {
     const std::string password = "wrong-Secret-4711";
-    Database database(Login{sandbox().user, password, sandbox().host, ""});
+    Database database(Login{.user = sandbox().user, .password = password, .host = sandbox().host});
     const std::string message = database.query("SELECT 1").error().message;
     EXPECT_EQ(message.rfind("Error 1045 (28000): Access denied for user 'sandbox_admin'@", 0), 0u)
         << message;
@@ -248,22 +249,22 @@ TEST_F(DatabaseTest, WrongPasswordIsRefusedWithoutShowingIt) {
 }
 
 TEST_F(DatabaseTest, UnreachableServersAreNamedWithTheSystemsReason) {
-    Database refused(Login{"u", "p", "127.0.0.1:1", ""});
+    Database refused(Login{.user = "u", .password = "p", .host = "127.0.0.1:1"});
     EXPECT_EQ(refused.query("SELECT 1").error().message,
               "connect to 127.0.0.1:1: Connection refused");
 
-    Database unknown(Login{"u", "p", "nosuchhost.invalid:3306", ""});
+    Database unknown(Login{.user = "u", .password = "p", .host = "nosuchhost.invalid:3306"});
     addrinfo* found = nullptr;
     const int lookup = getaddrinfo("nosuchhost.invalid", "3306", nullptr, &found);
     ASSERT_NE(lookup, 0) << "the name resolves here";
     EXPECT_EQ(unknown.execute("SELECT 1").error().message,
               std::string("lookup nosuchhost.invalid: ") + gai_strerror(lookup));
 
-    Database badPort(Login{"u", "p", "127.0.0.1:port", ""});
+    Database badPort(Login{.user = "u", .password = "p", .host = "127.0.0.1:port"});
     EXPECT_EQ(badPort.query("SELECT 1").error().message,
               "address \"127.0.0.1:port\": invalid port \"port\"");
 
-    Database noUser(Login{"", "p", sandbox().host, ""});
+    Database noUser(Login{.user = "", .password = "p", .host = sandbox().host});
     EXPECT_EQ(noUser.query("SELECT 1").error().message,
               "connect to " + sandbox().host + ": no login name given (mysql.user is empty)");
 }
@@ -275,12 +276,16 @@ TEST_F(DatabaseTest, SettingsWithANulCharacterAreRefusedBeforeConnecting) {
         Login login;
         const char* text;
     } cases[] = {
-        {{sandbox().user, sandbox().password, sandbox().host + "\0x"s, ""},
+        {{.user = sandbox().user, .password = sandbox().password, .host = sandbox().host + "\0x"s},
          "mysql.host holds a NUL character"},
-        {{sandbox().user + "\0x"s, sandbox().password, sandbox().host, ""},
+        {{.user = sandbox().user + "\0x"s, .password = sandbox().password, .host = sandbox().host},
          "mysql.user holds a NUL character"},
-        {{sandbox().user, password, sandbox().host, ""}, "mysql.password holds a NUL character"},
-        {{sandbox().user, sandbox().password, sandbox().host, "tg_handle\0x"s},
+        {{.user = sandbox().user, .password = password, .host = sandbox().host},
+         "mysql.password holds a NUL character"},
+        {{.user = sandbox().user,
+          .password = sandbox().password,
+          .host = sandbox().host,
+          .database = "tg_handle\0x"s},
          "mysql.database holds a NUL character"},
     };
     for (const auto& c : cases) {
@@ -307,7 +312,8 @@ TEST_F(DatabaseTest, ReachesTheServerOverIpv6AndLocalhost) {
     std::vector<std::string> hosts = {"localhost:" + std::to_string(sandbox().port)};
     if (sandbox().hasIpv6) hosts.push_back("[::1]:" + std::to_string(sandbox().port));
     for (const std::string& host : hosts) {
-        Database database(Login{sandbox().user, sandbox().password, host, ""});
+        Database database(
+            Login{.user = sandbox().user, .password = sandbox().password, .host = host});
         auto rows = database.query("SELECT 1");
         EXPECT_TRUE(rows.has_value()) << host << ": " << (rows ? "" : rows.error().message);
     }
@@ -332,7 +338,7 @@ TEST_F(DatabaseTest, StreamKilledAfterItsFirstRowsFailsWithTheServersError) {
         ASSERT_TRUE(rows.has_value()) << rows.error().message;
         ASSERT_TRUE(rows->next().value());
         adminExecute({c.kill + rows->text(0).value()});
-        std::expected<bool, DatabaseError> more = true;
+        std::expected<bool, Error> more = true;
         int read = 1;
         while (more && *more) {
             more = rows->next();
@@ -362,8 +368,9 @@ TEST_F(DatabaseTest, StoredResultIsReadWholeWhenTheStatementRuns) {
 TEST(DatabaseServerKilled, StatementRunningWhenTheServerDiesFailsAsInvalidConnection) {
     const testing::PrivateServer server("killed-server");
     ASSERT_TRUE(server.started);
-    Database database(
-        Login{server.user, server.password, "127.0.0.1:" + std::to_string(server.port), ""});
+    Database database(Login{.user = server.user,
+                            .password = server.password,
+                            .host = "127.0.0.1:" + std::to_string(server.port)});
     ASSERT_TRUE(database.query("SELECT 1").has_value());
     std::thread killer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -382,8 +389,9 @@ TEST(DatabaseHostRefused, ErrorWithoutSqlStateIsShownWithoutOne) {
     ASSERT_TRUE(server.started);
     ASSERT_TRUE(server.rootSql("RENAME USER '" + server.user + "'@'127.0.0.1' TO '" + server.user +
                                "'@'192.0.2.1'"));
-    Database database(
-        Login{server.user, server.password, "127.0.0.1:" + std::to_string(server.port), ""});
+    Database database(Login{.user = server.user,
+                            .password = server.password,
+                            .host = "127.0.0.1:" + std::to_string(server.port)});
     EXPECT_EQ(database.query("SELECT 1").error().message,
               "Error 1130: Host '127.0.0.1' is not allowed to connect to this MariaDB server");
 }

@@ -37,8 +37,10 @@ PeerRun loginAgainstPeer(const std::string& mode, const std::string& password) {
     }
     run.port = std::stoi(line);
     {
-        Database database(
-            Login{"census", password, "127.0.0.1:" + std::to_string(run.port), "shop"});
+        Database database(Login{.user = "census",
+                                .password = password,
+                                .host = "127.0.0.1:" + std::to_string(run.port),
+                                .database = "shop"});
         auto outcome = database.query("SELECT 1");
         run.error = outcome ? "" : outcome.error().message;
     }

@@ -39,7 +39,10 @@ const Sandbox& sandbox() {
 }
 
 Login adminLogin(const std::string& database) {
-    return Login{sandbox().user, sandbox().password, sandbox().host, database};
+    return Login{.user = sandbox().user,
+                 .password = sandbox().password,
+                 .host = sandbox().host,
+                 .database = database};
 }
 
 void adminExecute(const std::vector<std::string>& statements) {

@@ -15,10 +15,10 @@ void loadConfig() {
     if (auto read = readWholeFile("app.yml")) {
         content = std::move(*read);
     } else {
-        logLine("错误读取文件: " + read.error());
+        logLine("错误读取文件: " + read.error().message);
     }
     if (auto decoded = decodeConfig(content, config); !decoded) {
-        logLine("无法解析YAML: " + decoded.error());
+        logLine("无法解析YAML: " + decoded.error().message);
     }
 }
 

@@ -261,8 +261,7 @@ private:
 
 }  // namespace
 
-std::expected<void, std::string> decodeConfig(std::string_view content, Config& into,
-                                              DecodeWork* work) {
+std::expected<void, Error> decodeConfig(std::string_view content, Config& into, DecodeWork* work) {
     auto document = parseFirstDocument(content);
     if (!document) return std::unexpected(document.error());
     if (!document->root) return {};
@@ -270,7 +269,7 @@ std::expected<void, std::string> decodeConfig(std::string_view content, Config& 
     DecodeWork unused;
     Decoder decoder(work ? *work : unused);
     decoder.decodeRoot(*document->root, into);
-    if (!decoder.stopped.empty()) return std::unexpected(decoder.stopped);
+    if (!decoder.stopped.empty()) return std::unexpected(Error{decoder.stopped});
     if (decoder.problems.empty()) return {};
 
     // Merged mappings are visited out of document order.
@@ -278,7 +277,7 @@ std::expected<void, std::string> decodeConfig(std::string_view content, Config& 
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
     std::string text = "yaml: unmarshal errors:";
     for (const Problem& problem : decoder.problems) text += "\n  " + problem.text;
-    return std::unexpected(text);
+    return std::unexpected(Error{text});
 }
 
 }  // namespace tablegrowth

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/error.h"
 #include "configuration/config.h"
 
 namespace tablegrowth {
@@ -36,7 +37,7 @@ struct DecodeWork {
 /// "document contains excessive aliasing". The work is linear in the document's size and the
 /// keys its merges visit; `work`, when given, receives what it was.
 /// Whatever was decoded before or besides a failure stays in `into`.
-std::expected<void, std::string> decodeConfig(std::string_view content, Config& into,
-                                              DecodeWork* work = nullptr);
+std::expected<void, Error> decodeConfig(std::string_view content, Config& into,
+                                        DecodeWork* work = nullptr);
 
 }  // namespace tablegrowth

@@ -22,10 +22,10 @@ void expectCase(const Case& c) {
     Config config{kBefore};
     const auto outcome = decodeConfig(c.yaml, config);
     if (c.error.empty()) {
-        EXPECT_TRUE(outcome.has_value()) << outcome.error();
+        EXPECT_TRUE(outcome.has_value()) << outcome.error().message;
     } else {
         ASSERT_FALSE(outcome.has_value());
-        EXPECT_EQ(outcome.error(), c.error);
+        EXPECT_EQ(outcome.error().message, c.error);
     }
     EXPECT_EQ(config.Mysql.Host, c.after.Host);
     EXPECT_EQ(config.Mysql.Port, c.after.Port);
@@ -232,11 +232,11 @@ TEST(DecodeConfig, NoFailureShowsThePasswordOrAPartOfIt) {
         const auto outcome = decodeConfig(c.yaml, config);
         ASSERT_FALSE(outcome.has_value());
         if (*c.error) {
-            EXPECT_EQ(outcome.error(), c.error);
+            EXPECT_EQ(outcome.error().message, c.error);
         }
         for (size_t length = 4; length <= secret.size(); ++length)
-            EXPECT_EQ(outcome.error().find(secret.substr(0, length)), std::string::npos)
-                << outcome.error();
+            EXPECT_EQ(outcome.error().message.find(secret.substr(0, length)), std::string::npos)
+                << outcome.error().message;
     }
 }
 
@@ -278,8 +278,9 @@ TEST(DecodeConfig, ExcessiveAliasingFailsQuickly) {
     Config config{kBefore};
     const auto outcome = decodeConfig(yaml, config);
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error().substr(0, 6), "yaml: ");
-    EXPECT_NE(outcome.error().find("excessive aliasing"), std::string::npos) << outcome.error();
+    EXPECT_EQ(outcome.error().message.substr(0, 6), "yaml: ");
+    EXPECT_NE(outcome.error().message.find("excessive aliasing"), std::string::npos)
+        << outcome.error().message;
 
     // A chain of merges deeper than the stack should go.
     std::string chain = "m0: &m0 {user: deep}\n";
@@ -289,7 +290,8 @@ TEST(DecodeConfig, ExcessiveAliasingFailsQuickly) {
     chain += "mysql: *m5000\n";
     const auto deep = decodeConfig(chain, config);
     ASSERT_FALSE(deep.has_value());
-    EXPECT_NE(deep.error().find("excessive aliasing"), std::string::npos) << deep.error();
+    EXPECT_NE(deep.error().message.find("excessive aliasing"), std::string::npos)
+        << deep.error().message;
 }
 
 // A big mapping, repeated keys and big merges cost work in proportion to their size.
@@ -306,8 +308,9 @@ TEST(DecodeConfig, WorkGrowsLinearlyWithKeysAndMerges) {
     work = {};
     const auto repeated = decodeConfig("mysql:\n" + keys + keys, config, &work);
     ASSERT_FALSE(repeated.has_value());
-    EXPECT_NE(repeated.error().find("line 40002: mapping key \"k0\" already defined at line 2"),
-              std::string::npos);
+    EXPECT_NE(
+        repeated.error().message.find("line 40002: mapping key \"k0\" already defined at line 2"),
+        std::string::npos);
     EXPECT_LE(work.keyLookups, 2u * 80000u);
 
     // A 1,000-key mapping merged 400 times into one: within the bound, a few lookups a key.
@@ -327,7 +330,7 @@ TEST(DecodeConfig, WorkGrowsLinearlyWithKeysAndMerges) {
     work = {};
     const auto excessive = decodeConfig(base + "mysql: {<<: [" + list + "]}\n", config, &work);
     ASSERT_FALSE(excessive.has_value());
-    EXPECT_NE(excessive.error().find("excessive aliasing"), std::string::npos);
+    EXPECT_NE(excessive.error().message.find("excessive aliasing"), std::string::npos);
     EXPECT_LE(work.keyLookups, 2'100'000u);
 }
 

@@ -10,13 +10,13 @@ namespace tablegrowth {
 namespace {
 
 // The text starts with "open" whichever step failed: to its reader the file could not be opened.
-std::string failure(const std::string& path, int error) {
-    return "open " + path + ": " + std::strerror(error);
+Error failure(const std::string& path, int error) {
+    return {"open " + path + ": " + std::strerror(error)};
 }
 
 }  // namespace
 
-std::expected<std::string, std::string> readWholeFile(const std::string& path) {
+std::expected<std::string, Error> readWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(failure(path, errno));
     std::string content;

@@ -9,13 +9,13 @@ namespace tablegrowth {
 namespace {
 
 // The text starts with "open" whichever step failed: to its reader the file could not be opened.
-std::string failure(const std::string& path, DWORD error) {
-    return "open " + path + ": " + systemMessage(error);
+Error failure(const std::string& path, DWORD error) {
+    return {"open " + path + ": " + systemMessage(error)};
 }
 
 }  // namespace
 
-std::expected<std::string, std::string> readWholeFile(const std::string& path) {
+std::expected<std::string, Error> readWholeFile(const std::string& path) {
     // Shared as the C library's own readers share it, so an editor, a sync client or a
     // deployment that holds the file open for writing does not keep the tool from reading it.
     HANDLE file = CreateFileW(utf16From(path).c_str(), GENERIC_READ,

@@ -111,9 +111,9 @@ private:
 
 }  // namespace
 
-std::expected<YamlDocument, std::string> parseFirstDocument(std::string_view content) {
+std::expected<YamlDocument, Error> parseFirstDocument(std::string_view content) {
     yaml_parser_t parser;
-    if (!yaml_parser_initialize(&parser)) return std::unexpected("yaml: out of memory");
+    if (!yaml_parser_initialize(&parser)) return std::unexpected(Error{"yaml: out of memory"});
     yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(content.data()),
                                  content.size());
     YamlDocument document;
@@ -131,7 +131,7 @@ std::expected<YamlDocument, std::string> parseFirstDocument(std::string_view con
         yaml_event_delete(&event);
     }
     yaml_parser_delete(&parser);
-    if (!outcome) return std::unexpected(outcome.error());
+    if (!outcome) return std::unexpected(Error{outcome.error()});
     return document;
 }
 

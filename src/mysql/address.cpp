@@ -14,31 +14,31 @@ ServerAddress make(std::string host, std::uint16_t port) {
     return ServerAddress{std::move(host), port, std::move(shown)};
 }
 
-std::expected<std::uint16_t, std::string> portOf(std::string_view text, std::string_view whole) {
+std::expected<std::uint16_t, Error> portOf(std::string_view text, std::string_view whole) {
     unsigned value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 ||
         value > 65535)
-        return std::unexpected("address \"" + std::string(whole) + "\": invalid port \"" +
-                               std::string(text) + "\"");
+        return std::unexpected(Error{"address \"" + std::string(whole) + "\": invalid port \"" +
+                                     std::string(text) + "\""});
     return static_cast<std::uint16_t>(value);
 }
 
 }  // namespace
 
-std::expected<ServerAddress, std::string> serverAddressOf(std::string_view host) {
+std::expected<ServerAddress, Error> serverAddressOf(std::string_view host) {
     if (host.empty()) return make("127.0.0.1", kDefaultPort);
 
     if (host.front() == '[') {
         const size_t close = host.find(']');
         if (close == std::string_view::npos)
-            return std::unexpected("address \"" + std::string(host) + "\": missing ']'");
+            return std::unexpected(Error{"address \"" + std::string(host) + "\": missing ']'"});
         const std::string literal(host.substr(1, close - 1));
         const std::string_view rest = host.substr(close + 1);
         if (rest.empty()) return make(literal, kDefaultPort);
         if (rest.front() != ':')
-            return std::unexpected("address \"" + std::string(host) +
-                                   "\": unexpected text after ']'");
+            return std::unexpected(
+                Error{"address \"" + std::string(host) + "\": unexpected text after ']'"});
         auto port = portOf(rest.substr(1), host);
         if (!port) return std::unexpected(port.error());
         return make(literal, *port);

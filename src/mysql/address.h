@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/error.h"
+
 namespace tablegrowth {
 
 /// Where the server is reached: always over TCP.
@@ -20,6 +22,6 @@ struct ServerAddress {
 /// - "" as 127.0.0.1 port 3306.
 /// Fails, naming the text, when the port is not a number from 1 to 65535 or the brackets of
 /// an IPv6 literal do not close.
-std::expected<ServerAddress, std::string> serverAddressOf(std::string_view host);
+std::expected<ServerAddress, Error> serverAddressOf(std::string_view host);
 
 }  // namespace tablegrowth

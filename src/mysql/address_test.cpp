@@ -27,7 +27,7 @@ TEST(ServerAddress, MadeFromTheHostTextAlone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
         const auto address = serverAddressOf(c.host);
-        ASSERT_TRUE(address.has_value()) << address.error();
+        ASSERT_TRUE(address.has_value()) << address.error().message;
         EXPECT_EQ(address->host, c.address);
         EXPECT_EQ(address->port, c.port);
         EXPECT_EQ(address->shown, c.shown);
@@ -51,7 +51,7 @@ TEST(ServerAddress, RefusesBadPorts) {
     for (const auto& c : cases) {
         const auto address = serverAddressOf(c.host);
         ASSERT_FALSE(address.has_value()) << c.host;
-        EXPECT_EQ(address.error(), c.error);
+        EXPECT_EQ(address.error().message, c.error);
     }
 }
 

@@ -1,18 +1,47 @@
 #include "mysql/connection.h"
 
 #include <errmsg.h>
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "mysql/os.h"
+#include "mysql/probe.h"
 
 namespace tablegrowth {
 
 namespace {
 
-// The login methods a connection may use. The library matches this list by substring, so a
-// name that is part of one of these passes its check but finds no plugin and sends nothing.
-constexpr const char* kAllowedMethods =
-    "mysql_native_password,caching_sha2_password,sha256_password";
+// The login methods a connection may use, and nothing else: the allowed-methods option, the
+// check of a refused method's name and the refusal texts are all made from this list.
+constexpr std::array<std::string_view, 3> kLoginMethods = {
+    "mysql_native_password", "caching_sha2_password", "sha256_password"};
+
+// The list as the library's option takes it: "a,b,c". The library matches it by substring, so
+// a name that is part of one of these passes its check but finds no plugin and sends nothing.
+const char* allowedMethodsOption() {
+    static const std::string joined = [] {
+        std::string text;
+        for (std::string_view method : kLoginMethods)
+            text += (text.empty() ? "" : ",") + std::string(method);
+        return text;
+    }();
+    return joined.c_str();
+}
+
+// The list as a sentence: "a, b and c".
+std::string loginMethodsText() {
+    std::string text;
+    for (size_t i = 0; i < kLoginMethods.size(); ++i) {
+        if (i > 0) text += i + 1 == kLoginMethods.size() ? " and " : ", ";
+        text += kLoginMethods[i];
+    }
+    return text;
+}
+
+bool isAllowedMethod(std::string_view name) {
+    return std::find(kLoginMethods.begin(), kLoginMethods.end(), name) != kLoginMethods.end();
+}
 
 void prepareClientLibrary() {
     static const bool ready = [] {
@@ -63,15 +92,18 @@ bool breaksConnection(unsigned code) {
            code == CR_COMMANDS_OUT_OF_SYNC;
 }
 
-std::string serverErrorText(unsigned code, const char* sqlstate, const char* message) {
+Error serverError(unsigned code, const char* sqlstate, const char* message) {
     std::string text = "Error " + std::to_string(code);
     if (sqlstate && *sqlstate) text += std::string(" (") + sqlstate + ")";
-    return text + ": " + message;
+    return {text + ": " + message, code};
 }
 
-bool isAllowedMethod(std::string_view name) {
-    return name == "mysql_native_password" || name == "caching_sha2_password" ||
-           name == "sha256_password";
+// Whether the login failed before the client answered the greeting: the one packet read is
+// the greeting. No public call tells; this reads the library's packet counter (`net.pkt_nr`),
+// checked against MariaDB Connector/C 3.3 (as MariaDB 10.11 ships it). The refusal tests
+// against the test peer break if the counter changes its meaning.
+bool failedRightAfterGreeting(const MYSQL& mysql) {
+    return mysql.net.pkt_nr == 1;
 }
 
 // The refused method, as the library's message names it: "Authentication plugin 'NAME'
@@ -89,13 +121,13 @@ std::string refusedMethod(const char* message) {
     return std::string(name);
 }
 
-DatabaseError loginFailure(MYSQL& mysql, const ServerAddress& address, const FirstPacket& first) {
+Error loginFailure(MYSQL& mysql, const ServerAddress& address, const FirstPacket& first) {
     const unsigned code = mysql_errno(&mysql);
     if (code == CR_CONNECTION_ERROR || code == CR_CONN_HOST_ERROR || code == CR_UNKNOWN_HOST ||
         code == CR_IPSOCK_ERROR) {
         // The library's text carries a stale error number: ask the system why, ourselves.
-        if (auto reason = unreachableReason(address.host, address.port, address.shown))
-            return {*reason};
+        if (auto reached = probeConnection(address.host, address.port, address.shown); !reached)
+            return reached.error();
         return {"connect to " + address.shown + ": " + mysql_error(&mysql)};
     }
     if (code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED) {
@@ -105,25 +137,21 @@ DatabaseError loginFailure(MYSQL& mysql, const ServerAddress& address, const Fir
                 ": the connection was closed by the server during login"};
     }
     if (code == CR_PLUGIN_NOT_ALLOWED) {
-        // Only a refusal straight after the greeting (one packet read, none sent) names the
-        // method correctly; see refusedMethod.
+        // Only a refusal straight after the greeting names the method correctly; see
+        // refusedMethod.
         const std::string method =
-            mysql.net.pkt_nr == 1 ? refusedMethod(mysql_error(&mysql)) : std::string();
+            failedRightAfterGreeting(mysql) ? refusedMethod(mysql_error(&mysql)) : std::string();
         if (method.empty())
             return {"connect to " + address.shown +
-                    ": the server asked to switch to a login method other than "
-                    "mysql_native_password, caching_sha2_password and sha256_password, which is "
-                    "refused"};
+                    ": the server asked to switch to a login method other than " +
+                    loginMethodsText() + ", which is refused"};
         return {"connect to " + address.shown + ": the server asked for the login method '" +
-                method +
-                "', which is refused (only mysql_native_password, caching_sha2_password and "
-                "sha256_password are used)"};
+                method + "', which is refused (only " + loginMethodsText() + " are used)"};
     }
     if (isServerError(code)) {
         // In place of the greeting, only the server's packet tells whether it sent a state.
         const bool withoutState = first.seen && first.isError && !first.hasSqlState;
-        return {
-            serverErrorText(code, withoutState ? "" : mysql_sqlstate(&mysql), mysql_error(&mysql))};
+        return serverError(code, withoutState ? "" : mysql_sqlstate(&mysql), mysql_error(&mysql));
     }
     return {"connect to " + address.shown + ": " + mysql_error(&mysql)};
 }
@@ -146,13 +174,13 @@ StatementFailure statementFailure(Connection& connection, unsigned code, const c
         connection.broken = true;
         return {{"invalid connection"}, false};
     }
-    if (isServerError(code)) return {{serverErrorText(code, sqlstate, message)}, false};
+    if (isServerError(code)) return {serverError(code, sqlstate, message), false};
     return {{message}, false};
 }
 
 }  // namespace
 
-std::optional<DatabaseError> unsendableLogin(const Login& login) {
+std::optional<Error> unsendableLogin(const Login& login) {
     const struct {
         const std::string& text;
         const char* member;
@@ -162,7 +190,7 @@ std::optional<DatabaseError> unsendableLogin(const Login& login) {
                  {login.database, "mysql.database"}};
     for (const auto& [text, member] : texts) {
         if (text.find('\0') != std::string::npos)
-            return DatabaseError{std::string(member) + " holds a NUL character"};
+            return Error{std::string(member) + " holds a NUL character"};
     }
     return std::nullopt;
 }
@@ -174,19 +202,19 @@ std::optional<std::string> refusedOption(MYSQL* mysql, const std::vector<ClientO
     return std::nullopt;
 }
 
-std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
-    const Login& login, const ServerAddress& address) {
+std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& login,
+                                                                 const ServerAddress& address) {
     prepareClientLibrary();
     // With an empty name the library would log in with the name of the operating system's
     // user instead.
     if (login.user.empty())
-        return std::unexpected(DatabaseError{"connect to " + address.shown +
-                                             ": no login name given (mysql.user is empty)"});
+        return std::unexpected(
+            Error{"connect to " + address.shown + ": no login name given (mysql.user is empty)"});
 
     auto connection = std::make_unique<Connection>();
     connection->mysql.reset(mysql_init(nullptr));
     MYSQL* mysql = connection->mysql.get();
-    if (!mysql) return std::unexpected(DatabaseError{"out of memory"});
+    if (!mysql) return std::unexpected(Error{"out of memory"});
 
     // Host, port, login and password are always passed, so the library's fallbacks to the
     // environment (MYSQL_PWD, MYSQL_TCP_PORT, MYSQL_UNIX_PORT, the account's own name) never
@@ -203,15 +231,15 @@ std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
         {MYSQL_OPT_LOCAL_INFILE, &localInfile, "MYSQL_OPT_LOCAL_INFILE"},
         {MYSQL_SET_CHARSET_NAME, "utf8mb4", "MYSQL_SET_CHARSET_NAME"},
         {MYSQL_PLUGIN_DIR, clientPluginFolder(), "MYSQL_PLUGIN_DIR"},
-        {MARIADB_OPT_RESTRICTED_AUTH, kAllowedMethods, "MARIADB_OPT_RESTRICTED_AUTH"},
+        {MARIADB_OPT_RESTRICTED_AUTH, allowedMethodsOption(), "MARIADB_OPT_RESTRICTED_AUTH"},
         {MARIADB_OPT_IO_WAIT, reinterpret_cast<const void*>(&waitForServer), "MARIADB_OPT_IO_WAIT"},
     };
     // No TLS option is set: some fall back to a plain connection silently, and the SHA-256
     // method then sends the password in clear. Without TLS the SHA-2 methods fetch the
     // server's RSA key and send the password encrypted with it.
     if (auto refused = refusedOption(mysql, options))
-        return std::unexpected(DatabaseError{
-            "connect to " + address.shown + ": the client library refused the option " + *refused});
+        return std::unexpected(Error{"connect to " + address.shown +
+                                     ": the client library refused the option " + *refused});
 
     FirstPacket first;
     openingConnection = &first;

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "mysql/address.h"
-#include "mysql/database.h"
+#include "mysql/login.h"
 
 namespace tablegrowth {
 
@@ -27,14 +28,14 @@ struct Connection {
 
 /// The outcome of one try of a statement that failed.
 struct StatementFailure {
-    DatabaseError error;
+    Error error;
     /// The connection was found broken before the statement could run: try again elsewhere.
     bool beforeRunning = false;
 };
 
 /// Why `login` cannot be handed to the client library intact, whose interface ends a text at
 /// its first NUL character: "mysql.database holds a NUL character". Nullopt when it can.
-std::optional<DatabaseError> unsendableLogin(const Login& login);
+std::optional<Error> unsendableLogin(const Login& login);
 
 /// One setting of a connection, as mysql_optionsv takes it.
 struct ClientOption {
@@ -49,8 +50,8 @@ std::optional<std::string> refusedOption(MYSQL* mysql, const std::vector<ClientO
 
 /// Opens and logs in one connection to `address` (see Database for what it speaks). Fails,
 /// naming it, when the library refuses one of the options that make it so.
-std::expected<std::unique_ptr<Connection>, DatabaseError> openConnection(
-    const Login& login, const ServerAddress& address);
+std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& login,
+                                                                 const ServerAddress& address);
 
 /// Whether an idle connection can take a statement: its socket still works and holds no data.
 bool isUsableWhileIdle(const Connection& connection);

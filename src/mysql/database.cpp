@@ -31,13 +31,13 @@ using TextResult = std::unique_ptr<MYSQL_RES, ResultCloser>;
 struct Pool {
     Login login;
     // Made from the host text once; a bad one fails every statement that needs a connection.
-    std::expected<ServerAddress, std::string> address;
+    std::expected<ServerAddress, Error> address;
     std::vector<std::unique_ptr<Connection>> idle;
     bool closed = false;
 
     // A connection for the next try of a statement: an idle one unless `fresh`, else a new one.
     // A broken idle connection is dropped and reported as nullptr, which counts as a try.
-    std::expected<std::unique_ptr<Connection>, DatabaseError> take(bool fresh) {
+    std::expected<std::unique_ptr<Connection>, Error> take(bool fresh) {
         if (!fresh && !idle.empty()) {
             std::unique_ptr<Connection> connection = std::move(idle.back());
             idle.pop_back();
@@ -45,7 +45,7 @@ struct Pool {
             return connection;
         }
         if (auto unsendable = unsendableLogin(login)) return std::unexpected(*unsendable);
-        if (!address) return std::unexpected(DatabaseError{address.error()});
+        if (!address) return std::unexpected(address.error());
         return openConnection(login, *address);
     }
 
@@ -79,7 +79,7 @@ struct RowsState {
         if (connection) pool->giveBack(std::move(connection));
     }
 
-    std::expected<bool, DatabaseError> readTextRow() {
+    std::expected<bool, Error> readTextRow() {
         MYSQL_ROW values = mysql_fetch_row(text.get());
         if (!values) {
             if (mysql_errno(connection->mysql.get())) return failed(connectionFailure(*connection));
@@ -94,7 +94,7 @@ struct RowsState {
         return true;
     }
 
-    std::expected<bool, DatabaseError> readPreparedRow() {
+    std::expected<bool, Error> readPreparedRow() {
         const int fetched = mysql_stmt_fetch(prepared.get());
         if (fetched == MYSQL_NO_DATA) return false;
         if (fetched != 0 && fetched != MYSQL_DATA_TRUNCATED)
@@ -118,7 +118,7 @@ struct RowsState {
         return true;
     }
 
-    static std::unexpected<DatabaseError> failed(StatementFailure failure) {
+    static std::unexpected<Error> failed(StatementFailure failure) {
         // Rows were being read: whatever broke, the statement had run.
         if (failure.beforeRunning) failure.error.message = "invalid connection";
         return std::unexpected(std::move(failure.error));
@@ -172,7 +172,7 @@ std::expected<void, StatementFailure> runText(Connection& connection, std::strin
 // Runs `attempt` on a connection from the pool, again on another while the connection turns
 // out to be broken before the statement could run.
 template <typename T, typename Attempt>
-std::expected<T, DatabaseError> withRetries(Pool& pool, Attempt attempt) {
+std::expected<T, Error> withRetries(Pool& pool, Attempt attempt) {
     for (int tryNumber = 1; tryNumber <= kTries; ++tryNumber) {
         auto connection = pool.take(tryNumber == kTries);
         if (!connection) return std::unexpected(connection.error());
@@ -188,7 +188,7 @@ std::expected<T, DatabaseError> withRetries(Pool& pool, Attempt attempt) {
             }
         }
     }
-    return std::unexpected(DatabaseError{"driver: bad connection"});
+    return std::unexpected(Error{"driver: bad connection"});
 }
 
 }  // namespace
@@ -198,10 +198,10 @@ Rows::Rows(Rows&&) noexcept = default;
 Rows& Rows::operator=(Rows&&) noexcept = default;
 Rows::~Rows() = default;
 
-std::expected<bool, DatabaseError> Rows::next() {
+std::expected<bool, Error> Rows::next() {
     if (!state_) return false;
     // A statement that returned no result set has no rows to read.
-    std::expected<bool, DatabaseError> read = false;
+    std::expected<bool, Error> read = false;
     if (state_->text) read = state_->readTextRow();
     else if (state_->prepared && !state_->columns.empty()) read = state_->readPreparedRow();
     // An exhausted (or failed) result gives its connection back at once: a run that reads one
@@ -210,24 +210,23 @@ std::expected<bool, DatabaseError> Rows::next() {
     return read;
 }
 
-std::expected<std::string, DatabaseError> Rows::text(std::size_t column) const {
+std::expected<std::string, Error> Rows::text(std::size_t column) const {
     if (!state_ || column >= state_->row.size())
-        return std::unexpected(
-            DatabaseError{"no column " + std::to_string(column + 1) + " in this row"});
+        return std::unexpected(Error{"no column " + std::to_string(column + 1) + " in this row"});
     if (!state_->row[column])
-        return std::unexpected(DatabaseError{"column " + std::to_string(column + 1) + " is NULL"});
+        return std::unexpected(Error{"column " + std::to_string(column + 1) + " is NULL"});
     return *state_->row[column];
 }
 
-std::expected<std::int64_t, DatabaseError> Rows::integer(std::size_t column) const {
+std::expected<std::int64_t, Error> Rows::integer(std::size_t column) const {
     auto value = text(column);
     if (!value) return std::unexpected(value.error());
     std::int64_t number = 0;
     const char* end = value->data() + value->size();
     const auto [stop, error] = std::from_chars(value->data(), end, number);
     if (value->empty() || error != std::errc() || stop != end)
-        return std::unexpected(DatabaseError{"column " + std::to_string(column + 1) + ": \"" +
-                                             *value + "\" is not a 64-bit integer"});
+        return std::unexpected(Error{"column " + std::to_string(column + 1) + ": \"" + *value +
+                                     "\" is not a 64-bit integer"});
     return number;
 }
 
@@ -245,9 +244,9 @@ Database::~Database() {
     close();
 }
 
-std::expected<Rows, DatabaseError> Database::query(std::string_view sql,
-                                                   const std::vector<BoundValue>& values,
-                                                   Delivery delivery) {
+std::expected<Rows, Error> Database::query(std::string_view sql,
+                                           const std::vector<BoundValue>& values,
+                                           Delivery delivery) {
     auto pool = pool_;
     return withRetries<Rows>(
         *pool,
@@ -287,8 +286,8 @@ std::expected<Rows, DatabaseError> Database::query(std::string_view sql,
         });
 }
 
-std::expected<void, DatabaseError> Database::execute(std::string_view sql,
-                                                     const std::vector<BoundValue>& values) {
+std::expected<void, Error> Database::execute(std::string_view sql,
+                                             const std::vector<BoundValue>& values) {
     return withRetries<void>(
         *pool_,
         [&](std::unique_ptr<Connection>& connection) -> std::expected<void, StatementFailure> {

@@ -12,32 +12,24 @@
 #include <variant>
 #include <vector>
 
+#include "common/error.h"
+#include "mysql/login.h"
+
 namespace tablegrowth {
 
-/// A failed database step. `message` reads
-/// - "Error 1146 (42S02): Table 'shop.datastat' doesn't exist" for what the server reports
-///   ("Error N: message" without SQLSTATE);
-/// - "invalid connection" when the connection broke during a statement;
-/// - "driver: bad connection" when three connections in a row were found broken before the
-///   statement could run;
-/// - "connect to HOST:PORT: <system message>" or "lookup HOST: <system message>" when the
-///   server cannot be reached, "connect to HOST:PORT: the connection was closed by the server
-///   during login" when it hung up before the login completed;
-/// - "mysql.password holds a NUL character" (and so on for each setting) when a setting
-///   cannot be handed to the client library intact: nothing is sent then;
-/// - otherwise the client library's own text.
-/// It never contains the password.
-struct DatabaseError {
-    std::string message;
-};
-
-/// The values a handle is made from, each taken literally.
-struct Login {
-    std::string user;
-    std::string password;
-    std::string host;      ///< as serverAddressOf reads it: "name", "name:port", "[v6]:port", ""
-    std::string database;  ///< default schema named at login; none when empty
-};
+// A failed database step (Error, common/error.h) reads
+// - "Error 1146 (42S02): Table 'shop.datastat' doesn't exist" for what the server reports
+//   ("Error N: message" without SQLSTATE), with the server's number in `serverCode`;
+// - "invalid connection" when the connection broke during a statement;
+// - "driver: bad connection" when three connections in a row were found broken before the
+//   statement could run;
+// - "connect to HOST:PORT: <system message>" or "lookup HOST: <system message>" when the
+//   server cannot be reached, "connect to HOST:PORT: the connection was closed by the server
+//   during login" when it hung up before the login completed;
+// - "mysql.password holds a NUL character" (and so on for each setting) when a setting
+//   cannot be handed to the client library intact: nothing is sent then;
+// - otherwise the client library's own text.
+// It never contains the password.
 
 /// A value bound to a "?" of a statement: a text or a signed 64-bit integer.
 using BoundValue = std::variant<std::string, std::int64_t>;
@@ -69,15 +61,15 @@ public:
     /// 1317 (70100): Query execution was interrupted"), or "invalid connection" when the
     /// connection broke.
     /// An exhausted or failed result is closed at once; later calls return false.
-    std::expected<bool, DatabaseError> next();
+    std::expected<bool, Error> next();
 
     /// The value in `column` (0-based) of the current row, as text. Fails for NULL and for a
     /// column the result does not have.
-    std::expected<std::string, DatabaseError> text(std::size_t column) const;
+    std::expected<std::string, Error> text(std::size_t column) const;
 
     /// The value in `column` of the current row as a signed 64-bit integer. Fails for NULL and
     /// for a value that is not an integer in that range.
-    std::expected<std::int64_t, DatabaseError> integer(std::size_t column) const;
+    std::expected<std::int64_t, Error> integer(std::size_t column) const;
 
     /// Ends the result (see above). Further calls do nothing.
     void close();
@@ -109,14 +101,14 @@ public:
     /// Runs a statement that returns rows. Without values it goes as plain text; with values,
     /// as a server-side prepared statement with each value bound, released when the result
     /// closes. A Stored result has all its rows read (or its failure found) before this returns.
-    std::expected<Rows, DatabaseError> query(std::string_view sql,
-                                             const std::vector<BoundValue>& values = {},
-                                             Delivery delivery = Delivery::Streamed);
+    std::expected<Rows, Error> query(std::string_view sql,
+                                     const std::vector<BoundValue>& values = {},
+                                     Delivery delivery = Delivery::Streamed);
 
     /// Runs a statement without a result (rows it returns anyway are dropped). A prepared
     /// statement is released right after it has run.
-    std::expected<void, DatabaseError> execute(std::string_view sql,
-                                               const std::vector<BoundValue>& values = {});
+    std::expected<void, Error> execute(std::string_view sql,
+                                       const std::vector<BoundValue>& values = {});
 
     /// Ends each idle connection with the protocol's quit command and closes its socket.
     /// Connections still held by open results end when those close. Further calls do nothing.

@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <expected>
 #include <string>
+#include <vector>
 
 namespace tablegrowth {
 
@@ -31,11 +32,22 @@ int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs);
 /// none came or the socket failed; a failure is left pending for the next call to report.
 std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs);
 
-/// Finds out why `host` port `port` cannot be reached, with the system's own words:
-/// "lookup db.example: Name or service not known", "connect to 127.0.0.1:1: Connection
-/// refused". `shown` names the address in the text. Nullopt when a connection succeeds now.
-std::optional<std::string> unreachableReason(const std::string& host, std::uint16_t port,
-                                             const std::string& shown);
+/// One address that a host name resolves to, in the form the system's connect takes.
+struct ResolvedAddress {
+    int family = 0;
+    int type = 0;
+    int protocol = 0;
+    std::string bytes;  ///< the socket address itself
+};
+
+/// The addresses of `host` port `port` for TCP, or the system's reason why the lookup failed
+/// ("Name or service not known").
+std::expected<std::vector<ResolvedAddress>, std::string> resolveAddresses(const std::string& host,
+                                                                          std::uint16_t port);
+
+/// Opens a TCP connection to `address` and closes it again; the system's reason when that
+/// fails ("Connection refused").
+std::expected<void, std::string> tryConnecting(const ResolvedAddress& address);
 
 /// The folder the client library may load login-method plugins from. The library loads the
 /// plugin a server names before it checks the allowed methods, so this folder must be one no

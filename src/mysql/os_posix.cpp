@@ -52,36 +52,34 @@ std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs) 
     return bytes;
 }
 
-std::optional<std::string> unreachableReason(const std::string& host, std::uint16_t port,
-                                             const std::string& shown) {
+std::expected<std::vector<ResolvedAddress>, std::string> resolveAddresses(const std::string& host,
+                                                                          std::uint16_t port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const int lookup = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (lookup != 0) {
-        const char* reason = lookup == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(lookup);
-        return "lookup " + host + ": " + reason;
-    }
-    std::optional<std::string> reason;
+    if (lookup != 0)
+        return std::unexpected(lookup == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(lookup));
+    std::vector<ResolvedAddress> addresses;
     for (addrinfo* address = found; address; address = address->ai_next) {
-        const int fd =
-            ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
-        if (fd < 0) {
-            if (!reason) reason = "connect to " + shown + ": " + std::strerror(errno);
-            continue;
-        }
-        const int connected = ::connect(fd, address->ai_addr, address->ai_addrlen);
-        const int error = errno;
-        ::close(fd);
-        if (connected == 0) {
-            reason.reset();
-            break;
-        }
-        if (!reason) reason = "connect to " + shown + ": " + std::strerror(error);
+        addresses.push_back(
+            {address->ai_family, address->ai_socktype, address->ai_protocol,
+             std::string(reinterpret_cast<const char*>(address->ai_addr), address->ai_addrlen)});
     }
     freeaddrinfo(found);
-    return reason;
+    return addresses;
+}
+
+std::expected<void, std::string> tryConnecting(const ResolvedAddress& address) {
+    const int fd = ::socket(address.family, address.type | SOCK_CLOEXEC, address.protocol);
+    if (fd < 0) return std::unexpected(std::strerror(errno));
+    const int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(address.bytes.data()),
+                                    static_cast<socklen_t>(address.bytes.size()));
+    const int error = errno;
+    ::close(fd);
+    if (connected != 0) return std::unexpected(std::strerror(error));
+    return {};
 }
 
 const char* clientPluginFolder() {

@@ -45,37 +45,34 @@ std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs) 
     return bytes;
 }
 
-std::optional<std::string> unreachableReason(const std::string& host, std::uint16_t port,
-                                             const std::string& shown) {
+std::expected<std::vector<ResolvedAddress>, std::string> resolveAddresses(const std::string& host,
+                                                                          std::uint16_t port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const int lookup = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (lookup != 0)
-        return "lookup " + host + ": " + systemMessage(static_cast<unsigned long>(lookup));
-    std::optional<std::string> reason;
+    if (lookup != 0) return std::unexpected(systemMessage(static_cast<unsigned long>(lookup)));
+    std::vector<ResolvedAddress> addresses;
     for (addrinfo* address = found; address; address = address->ai_next) {
-        const SOCKET s = ::socket(address->ai_family, address->ai_socktype, address->ai_protocol);
-        if (s == INVALID_SOCKET) {
-            if (!reason)
-                reason = "connect to " + shown + ": " +
-                         systemMessage(static_cast<unsigned long>(WSAGetLastError()));
-            continue;
-        }
-        const int connected = ::connect(s, address->ai_addr, static_cast<int>(address->ai_addrlen));
-        const int error = WSAGetLastError();
-        closesocket(s);
-        if (connected == 0) {
-            reason.reset();
-            break;
-        }
-        if (!reason)
-            reason =
-                "connect to " + shown + ": " + systemMessage(static_cast<unsigned long>(error));
+        addresses.push_back(
+            {address->ai_family, address->ai_socktype, address->ai_protocol,
+             std::string(reinterpret_cast<const char*>(address->ai_addr), address->ai_addrlen)});
     }
     freeaddrinfo(found);
-    return reason;
+    return addresses;
+}
+
+std::expected<void, std::string> tryConnecting(const ResolvedAddress& address) {
+    const SOCKET s = ::socket(address.family, address.type, address.protocol);
+    if (s == INVALID_SOCKET)
+        return std::unexpected(systemMessage(static_cast<unsigned long>(WSAGetLastError())));
+    const int connected = ::connect(s, reinterpret_cast<const sockaddr*>(address.bytes.data()),
+                                    static_cast<int>(address.bytes.size()));
+    const int error = WSAGetLastError();
+    closesocket(s);
+    if (connected != 0) return std::unexpected(systemMessage(static_cast<unsigned long>(error)));
+    return {};
 }
 
 const char* clientPluginFolder() {

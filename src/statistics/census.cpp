@@ -17,12 +17,12 @@ constexpr std::string_view kListBaseTables =
 
 // The value of a step that must not fail: a failure ends the run here.
 template <typename T>
-T orExit(std::expected<T, DatabaseError> outcome) {
+T orExit(std::expected<T, Error> outcome) {
     if (!outcome) logFatal(outcome.error().message);
     return std::move(*outcome);
 }
 
-void orExit(std::expected<void, DatabaseError> outcome) {
+void orExit(std::expected<void, Error> outcome) {
     if (!outcome) logFatal(outcome.error().message);
 }
 
@@ -53,7 +53,10 @@ std::string tableLine(const std::string& todayKey, const std::string& name, std:
 
 void recordGrowth() {
     const Mysql settings = config.Mysql;
-    Database database(Login{settings.User, settings.Password, settings.Host, settings.Database});
+    Database database(Login{.user = settings.User,
+                            .password = settings.Password,
+                            .host = settings.Host,
+                            .database = settings.Database});
     const std::string today = TodayYYMMDD();
     const std::string yesterday = YesterdayYYMMDD();
 

@@ -60,8 +60,8 @@ std::string countsLine(const YesterdayCounts& counts) {
     return line + "]\n";
 }
 
-std::expected<YesterdayCounts, DatabaseError> loadYesterdayCounts(Database& database,
-                                                                  const std::string& yesterdayKey) {
+std::expected<YesterdayCounts, Error> loadYesterdayCounts(Database& database,
+                                                          const std::string& yesterdayKey) {
     auto rows = database.query(kLoadCounts, {yesterdayKey});
     if (!rows) return std::unexpected(rows.error());
     YesterdayCounts counts;
@@ -79,9 +79,9 @@ std::expected<YesterdayCounts, DatabaseError> loadYesterdayCounts(Database& data
     return counts;
 }
 
-std::expected<void, DatabaseError> recordTable(Database& database, const GrowthRecord& record,
-                                               const YesterdayCounts& yesterday,
-                                               const std::string& todayKey) {
+std::expected<void, Error> recordTable(Database& database, const GrowthRecord& record,
+                                       const YesterdayCounts& yesterday,
+                                       const std::string& todayKey) {
     const auto found = yesterday.find(record.name);
     const std::int64_t growth =
         growthSince(record.count, found == yesterday.end() ? 0 : found->second);

@@ -26,8 +26,8 @@ void ensureGrowthTable(Database& database);
 /// earlier one) and prints them as one line on standard output: "map[a:1 b:2]", names in
 /// byte order, "map[]" when there are none. Fails when the query or a row fails; nothing is
 /// printed then.
-std::expected<YesterdayCounts, DatabaseError> loadYesterdayCounts(Database& database,
-                                                                  const std::string& yesterdayKey);
+std::expected<YesterdayCounts, Error> loadYesterdayCounts(Database& database,
+                                                          const std::string& yesterdayKey);
 
 /// The line loadYesterdayCounts prints, line end included.
 std::string countsLine(const YesterdayCounts& counts);
@@ -42,9 +42,9 @@ struct GrowthRecord {
 
 /// Inserts the record of one table under `todayKey`, with its growth: the count minus
 /// yesterday's count for the name (0 when there is none).
-std::expected<void, DatabaseError> recordTable(Database& database, const GrowthRecord& record,
-                                               const YesterdayCounts& yesterday,
-                                               const std::string& todayKey);
+std::expected<void, Error> recordTable(Database& database, const GrowthRecord& record,
+                                       const YesterdayCounts& yesterday,
+                                       const std::string& todayKey);
 
 /// `count` minus `yesterdayCount`, or the nearest signed 64-bit value where the difference does
 /// not fit in one.

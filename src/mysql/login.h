@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace tablegrowth {
+
+/// The values a database handle is made from, each taken literally. Build it with designated
+/// initialisers: four texts by position are a swap waiting to happen.
+struct Login {
+    std::string user{};
+    std::string password{};
+    std::string host{};      ///< as serverAddressOf reads it: "name", "name:port", "[v6]:port", ""
+    std::string database{};  ///< default schema named at login; none when empty
+};
+
+}  // namespace tablegrowth

@@ -1,0 +1,23 @@
+#include "mysql/probe.h"
+
+#include <optional>
+
+#include "mysql/os.h"
+
+namespace tablegrowth {
+
+std::expected<void, Error> probeConnection(const std::string& host, std::uint16_t port,
+                                           const std::string& shown) {
+    auto addresses = resolveAddresses(host, port);
+    if (!addresses) return std::unexpected(Error{"lookup " + host + ": " + addresses.error()});
+    std::optional<std::string> firstFailure;
+    for (const ResolvedAddress& address : *addresses) {
+        auto connected = tryConnecting(address);
+        if (connected) return {};
+        if (!firstFailure) firstFailure = connected.error();
+    }
+    if (!firstFailure) return {};
+    return std::unexpected(Error{"connect to " + shown + ": " + *firstFailure});
+}
+
+}  // namespace tablegrowth
