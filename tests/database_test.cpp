@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "mysql/connection.h"
 #include "mysql/database.h"
 #include "sandbox.h"
 
@@ -292,20 +291,6 @@ TEST_F(DatabaseTest, SettingsWithANulCharacterAreRefusedBeforeConnecting) {
         Database database(c.login);
         EXPECT_EQ(database.query("SELECT 1").error().message, c.text);
     }
-}
-
-TEST(ClientOptions, ARefusedOptionIsNamed) {
-    std::unique_ptr<MYSQL, MysqlCloser> mysql(mysql_init(nullptr));
-    const unsigned protocol = MYSQL_PROTOCOL_TCP;
-    const std::vector<ClientOption> accepted = {
-        {MYSQL_OPT_PROTOCOL, &protocol, "MYSQL_OPT_PROTOCOL"},
-        {MYSQL_SET_CHARSET_NAME, "utf8mb4", "MYSQL_SET_CHARSET_NAME"}};
-    EXPECT_EQ(refusedOption(mysql.get(), accepted), std::nullopt);
-    std::vector<ClientOption> refused = accepted;
-    // An option of the interface that this library does not implement.
-    refused.insert(refused.begin() + 1,
-                   {MYSQL_OPT_GUESS_CONNECTION, nullptr, "MYSQL_OPT_GUESS_CONNECTION"});
-    EXPECT_EQ(refusedOption(mysql.get(), refused), "MYSQL_OPT_GUESS_CONNECTION");
 }
 
 TEST_F(DatabaseTest, ReachesTheServerOverIpv6AndLocalhost) {

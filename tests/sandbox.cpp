@@ -5,21 +5,55 @@
 #include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 namespace tablegrowth::testing {
 
 namespace {
 
+// CTest's exit status for a skipped test.
+constexpr int kSkipped = 77;
+
+// The settings the sandbox script wrote for the server CTest started: NAME=VALUE lines, a
+// value perhaps in single quotes.
+const std::map<std::string, std::string>& sandboxSettings() {
+    static const std::map<std::string, std::string> settings = [] {
+        std::map<std::string, std::string> found;
+        const char* path = std::getenv("TABLEGROWTH_SANDBOX_ENV");
+        std::ifstream file(path ? path : "");
+        if (!file) {
+            std::cerr << "skipped: no sandbox server is running ("
+                      << (path ? std::string(path) +
+                                     " does not exist: is mariadb-server "
+                                     "installed?"
+                               : std::string("TABLEGROWTH_SANDBOX_ENV is not set: run the "
+                                             "tests with ctest, which starts the server"))
+                      << ")\n";
+            std::exit(kSkipped);
+        }
+        for (std::string line; std::getline(file, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos) continue;
+            std::string value = line.substr(equals + 1);
+            if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+                value = value.substr(1, value.size() - 2);
+            found[line.substr(0, equals)] = value;
+        }
+        return found;
+    }();
+    return settings;
+}
+
 std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value) {
-        std::cerr << "server tests need the sandbox server: run them through scripts/test (" << name
-                  << " is not set)\n";
+    const auto found = sandboxSettings().find(name);
+    if (found == sandboxSettings().end()) {
+        std::cerr << "the sandbox's settings lack " << name << "\n";
         std::exit(2);
     }
-    return value;
+    return found->second;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the server tests know of the throwaway server that scripts/test starts for them.
+// What the server tests know of the throwaway server that CTest starts for them.
 
 #include <string>
 
@@ -17,8 +17,9 @@ struct Sandbox {
     std::string directory;
 };
 
-/// The sandbox described by the SANDBOX_* variables; aborts the test program with a message
-/// when they are missing (the server tests run through scripts/test).
+/// The sandbox server that CTest started for the server tests, as the file named by
+/// TABLEGROWTH_SANDBOX_ENV describes it. Without one the test program says why and exits with
+/// status 77, which CTest reports as a skipped test.
 const Sandbox& sandbox();
 
 /// The admin login on the sandbox, with `database` as its default schema.

@@ -17,6 +17,14 @@ struct Case {
     Mysql after;
 };
 
+// Appends each piece to `text`. Tests build their documents this way: a literal put in front
+// of a temporary string is inserted at its start, which GCC 12 at -O3 takes, wrongly, for an
+// overlapping copy (-Wrestrict).
+template <typename... Pieces>
+void append(std::string& text, const Pieces&... pieces) {
+    (text.append(pieces), ...);
+}
+
 void expectCase(const Case& c) {
     SCOPED_TRACE(c.name);
     Config config{kBefore};
@@ -269,9 +277,10 @@ TEST(DecodeConfig, ExcessiveAliasingFailsQuickly) {
     // Nine levels of ten-fold merges would visit a billion mappings.
     std::string yaml = "a0: &a0 {host: x}\n";
     for (int level = 1; level <= 9; ++level) {
-        const std::string previous = "*a" + std::to_string(level - 1);
-        yaml += "a" + std::to_string(level) + ": &a" + std::to_string(level) + " {<<: [";
-        for (int i = 0; i < 10; ++i) yaml += (i ? ", " : "") + previous;
+        const std::string number = std::to_string(level);
+        const std::string previous = std::to_string(level - 1);
+        append(yaml, "a", number, ": &a", number, " {<<: [");
+        for (int i = 0; i < 10; ++i) append(yaml, i ? ", *a" : "*a", previous);
         yaml += "]}\n";
     }
     yaml += "mysql:\n  <<: *a9\n";
@@ -284,9 +293,10 @@ TEST(DecodeConfig, ExcessiveAliasingFailsQuickly) {
 
     // A chain of merges deeper than the stack should go.
     std::string chain = "m0: &m0 {user: deep}\n";
-    for (int i = 1; i <= 5000; ++i)
-        chain += "m" + std::to_string(i) + ": &m" + std::to_string(i) + " {<<: *m" +
-                 std::to_string(i - 1) + "}\n";
+    for (int i = 1; i <= 5000; ++i) {
+        const std::string number = std::to_string(i);
+        append(chain, "m", number, ": &m", number, " {<<: *m", std::to_string(i - 1), "}\n");
+    }
     chain += "mysql: *m5000\n";
     const auto deep = decodeConfig(chain, config);
     ASSERT_FALSE(deep.has_value());
@@ -297,7 +307,7 @@ TEST(DecodeConfig, ExcessiveAliasingFailsQuickly) {
 // A big mapping, repeated keys and big merges cost work in proportion to their size.
 TEST(DecodeConfig, WorkGrowsLinearlyWithKeysAndMerges) {
     std::string keys;
-    for (int i = 0; i < 40000; ++i) keys += "  k" + std::to_string(i) + ": v\n";
+    for (int i = 0; i < 40000; ++i) append(keys, "  k", std::to_string(i), ": v\n");
     DecodeWork work;
     Config config{kBefore};
     EXPECT_TRUE(decodeConfig("mysql:\n" + keys + "  user: u\n", config, &work).has_value());
@@ -315,7 +325,7 @@ TEST(DecodeConfig, WorkGrowsLinearlyWithKeysAndMerges) {
 
     // A 1,000-key mapping merged 400 times into one: within the bound, a few lookups a key.
     std::string base = "base: &b {";
-    for (int i = 0; i < 1000; ++i) base += (i ? ", k" : "k") + std::to_string(i) + ": v";
+    for (int i = 0; i < 1000; ++i) append(base, i ? ", k" : "k", std::to_string(i), ": v");
     base += ", user: merged}\n";
     std::string list;
     for (int i = 0; i < 400; ++i) list += (i ? ", *b" : "*b");

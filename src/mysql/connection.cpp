@@ -22,8 +22,10 @@ constexpr std::array<std::string_view, 3> kLoginMethods = {
 const char* allowedMethodsOption() {
     static const std::string joined = [] {
         std::string text;
-        for (std::string_view method : kLoginMethods)
-            text += (text.empty() ? "" : ",") + std::string(method);
+        for (std::string_view method : kLoginMethods) {
+            if (!text.empty()) text += ',';
+            text += method;
+        }
         return text;
     }();
     return joined.c_str();
