@@ -17,6 +17,10 @@ enum class Stream { Out, Err };
 /// exist at all (a Windows process started without a standard handle) takes the text silently.
 void writeText(Stream stream, std::string_view text);
 
+/// Whether `stream` is an interactive terminal (a console window on Windows), where colours
+/// and other terminal codes may be used.
+bool isTerminal(Stream stream);
+
 /// The first failed write of the program, standard output's before standard error's:
 /// "write standard output: No space left on device". Nullopt when every write succeeded.
 std::optional<std::string> writeFailure();

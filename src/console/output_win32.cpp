@@ -8,6 +8,14 @@
 
 namespace tablegrowth {
 
+bool isTerminal(Stream stream) {
+    HANDLE handle = GetStdHandle(stream == Stream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    // A console shows terminal colours only where it was asked to process them.
+    return handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) &&
+           (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
 void writeText(Stream stream, std::string_view text) {
     HANDLE handle = GetStdHandle(stream == Stream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     // Started without this standard handle (detached, or by a scheduler that gives none): the

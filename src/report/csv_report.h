@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "report/history.h"
+
+namespace tablegrowth {
+
+/// The history as CSV (RFC 4180: CRLF line ends, fields quoted where they must be): a header
+/// line, then one line per table and day, tables in byte order, days oldest first:
+/// date, schema, table, rows, change since the table's previous record, days since it (the
+/// last two empty for its first record of the window).
+std::string csvReport(const History& history);
+
+/// `field` as one CSV field: in double quotes, with each quote doubled, when it holds a comma,
+/// a quote or a line break; unchanged otherwise.
+std::string csvField(std::string_view field);
+
+}  // namespace tablegrowth

@@ -1,0 +1,113 @@
+#include "report/prometheus_report.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace tablegrowth {
+
+namespace {
+
+std::string labels(const TableGrowth& table) {
+    return "{schema=\"" + prometheusLabel(table.schema) + "\",table=\"" +
+           prometheusLabel(table.name) + "\"";
+}
+
+void family(std::string& out, const char* name, const char* help) {
+    out += "# HELP ";
+    out += name;
+    out += ' ';
+    out += help;
+    out += "\n# TYPE ";
+    out += name;
+    out += " gauge\n";
+}
+
+}  // namespace
+
+std::string prometheusLabel(std::string_view value) {
+    std::string escaped;
+    for (char c : value) {
+        if (c == '\\') escaped += "\\\\";
+        else if (c == '"') escaped += "\\\"";
+        else if (c == '\n') escaped += "\\n";
+        else escaped += c;
+    }
+    return escaped;
+}
+
+std::string prometheusReport(const History& history, const GrowthSummary& summary) {
+    std::string out;
+    family(out, "tablegrowth_table_rows", "Rows of the table at its last census.");
+    for (const TableGrowth& table : summary.tables) {
+        if (table.isDropped) continue;
+        out +=
+            "tablegrowth_table_rows" + labels(table) + "} " + std::to_string(table.rowsNow) + "\n";
+    }
+
+    family(out, "tablegrowth_table_rows_change_1d",
+           "Change of the table's rows since the census of the day before the last.");
+    if (!history.censusDays.empty()) {
+        const Day last = history.censusDays.back();
+        const Day before = last - std::chrono::days(1);
+        const bool hadCensus = history.censusDays.size() > 1 &&
+                               history.censusDays[history.censusDays.size() - 2] == before;
+        for (const TableGrowth& table : summary.tables) {
+            if (!hadCensus || table.isDropped) continue;
+            const auto& counts = history.tables.at(table.name).counts;
+            const auto found = counts.find(before);
+            const std::int64_t previous = found == counts.end() ? 0 : found->second;
+            out += "tablegrowth_table_rows_change_1d" + labels(table) + "} " +
+                   std::to_string(table.rowsNow - previous) + "\n";
+        }
+    }
+
+    family(out, "tablegrowth_table_rows_change_window",
+           "Change of the table's rows between the first and the last census of the window.");
+    const std::string days = std::to_string((summary.lastDay - summary.firstDay).count() + 1);
+    for (const TableGrowth& table : summary.tables) {
+        out += "tablegrowth_table_rows_change_window" + labels(table) + ",days=\"" + days + "\"} " +
+               std::to_string(table.change) + "\n";
+    }
+
+    family(out, "tablegrowth_last_record_timestamp_seconds",
+           "When the newest growth record was stored, in seconds since the Unix epoch.");
+    if (!summary.schema.empty())
+        out += "tablegrowth_last_record_timestamp_seconds{schema=\"" +
+               prometheusLabel(summary.schema) + "\"} " + std::to_string(history.newestRecordAt) +
+               "\n";
+    return out;
+}
+
+std::expected<void, Error> writeFileWhole(const std::string& path, const std::string& text) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    fs::path temporary = target;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return std::unexpected(
+                Error{"write " + temporary.string() + ": " + std::strerror(errno)});
+        out << text;
+        out.flush();
+        if (!out) {
+            const int error = errno;
+            out.close();
+            fs::remove(temporary);
+            return std::unexpected(
+                Error{"write " + temporary.string() + ": " + std::strerror(error)});
+        }
+    }
+    std::error_code failure;
+    fs::rename(temporary, target, failure);
+    if (failure) {
+        fs::remove(temporary);
+        return std::unexpected(
+            Error{"rename " + temporary.string() + " to " + path + ": " + failure.message()});
+    }
+    return {};
+}
+
+}  // namespace tablegrowth
