@@ -52,12 +52,15 @@ void ensureGrowthTable(Database& database) {
 std::string countsLine(const YesterdayCounts& counts) {
     std::string line = "map[";
     bool first = true;
-    for (const auto& [name, count] : counts) {
+    counts.forEach([&](std::string_view name, std::int64_t count) {
         if (!first) line += ' ';
         first = false;
-        line += name + ":" + std::to_string(count);
-    }
-    return line + "]\n";
+        line += name;
+        line += ':';
+        line += std::to_string(count);
+    });
+    line += "]\n";
+    return line;
 }
 
 std::expected<YesterdayCounts, Error> loadYesterdayCounts(Database& database,
@@ -73,8 +76,9 @@ std::expected<YesterdayCounts, Error> loadYesterdayCounts(Database& database,
         if (!name) return std::unexpected(name.error());
         auto count = rows->integer(1);
         if (!count) return std::unexpected(count.error());
-        counts[*name] = *count;
+        counts.add(*name, *count);
     }
+    counts.seal();
     writeText(Stream::Out, countsLine(counts));
     return counts;
 }
@@ -82,9 +86,7 @@ std::expected<YesterdayCounts, Error> loadYesterdayCounts(Database& database,
 std::expected<void, Error> recordTable(Database& database, const GrowthRecord& record,
                                        const YesterdayCounts& yesterday,
                                        const std::string& todayKey) {
-    const auto found = yesterday.find(record.name);
-    const std::int64_t growth =
-        growthSince(record.count, found == yesterday.end() ? 0 : found->second);
+    const std::int64_t growth = growthSince(record.count, yesterday.find(record.name).value_or(0));
     return database.execute(
         kInsertRecord, {record.schema, record.name, storableComment(record.comment), record.count,
                         growth, todayKey});

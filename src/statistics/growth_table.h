@@ -5,17 +5,13 @@
 
 #include <cstdint>
 #include <expected>
-#include <map>
 #include <string>
 #include <string_view>
 
 #include "mysql/database.h"
+#include "statistics/yesterday_counts.h"
 
 namespace tablegrowth {
-
-/// Table name to the row count recorded under yesterday's day key. Ordered by name, byte by
-/// byte.
-using YesterdayCounts = std::map<std::string, std::int64_t>;
 
 /// Creates `datastat` in the handle's schema unless a table of that name exists. The outcome
 /// is ignored on purpose: a login that may not create tables still works where the table

@@ -3,9 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace tablegrowth {
 namespace {
+
+TEST(YesterdayCounts, KeepsTheLastRowOfANameAndFindsByName) {
+    YesterdayCounts counts;
+    for (const auto& [name, count] : std::vector<std::pair<std::string, std::int64_t>>{
+             {"orders", 1}, {"items", 2}, {"orders", 3}, {"中文", 4}, {"items", 5}, {"a", 6}})
+        counts.add(name, count);
+    counts.seal();
+    EXPECT_EQ(counts.size(), 4u);
+    EXPECT_EQ(counts.find("orders"), 3);
+    EXPECT_EQ(counts.find("items"), 5);
+    EXPECT_EQ(counts.find("中文"), 4);
+    EXPECT_EQ(counts.find("order"), std::nullopt);
+    EXPECT_EQ(counts.find(""), std::nullopt);
+    EXPECT_EQ(countsLine(counts), "map[a:6 items:5 orders:3 中文:4]\n");
+    EXPECT_EQ(YesterdayCounts{}.find("x"), std::nullopt);
+}
 
 TEST(CountsLine, ListsNamesInByteOrder) {
     EXPECT_EQ(countsLine({}), "map[]\n");
