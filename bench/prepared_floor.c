@@ -4,7 +4,7 @@
    - the listing: a prepared query on one connection, read whole when it runs (as the tool does),
      its rows used while the counts run on a second connection;
    - per table: a text COUNT(*), then a prepared INSERT released right after it ran;
-   - each table's console line, as the tool prints it.
+   - each table's console line, as the tool prints it: one write a line.
    No checks beyond what keeps it from running on after a failure.
    Usage: prepared_floor HOST PORT USER PASSWORD SCHEMA TODAY YESTERDAY */
 #include <mysql.h>
@@ -53,6 +53,8 @@ static void resultText(MYSQL_BIND* bind, char* buffer, unsigned long size, unsig
 
 int main(int argc, char** argv) {
     if (argc != 8) return 2;
+    /* Each console line goes out in one write, as the tool must write them. */
+    setvbuf(stdout, NULL, _IOLBF, 0);
     const char* schema = argv[5];
     const char* today = argv[6];
     MYSQL* listingConnection = connectTo(argv);

@@ -1,5 +1,6 @@
 #include "mysql/database.h"
 
+#include <array>
 #include <charconv>
 #include <optional>
 #include <type_traits>
@@ -15,6 +16,9 @@ constexpr std::size_t kMaxIdleConnections = 2;
 // A statement whose connection was found broken is tried this often in all, the last time
 // on a connection opened for it.
 constexpr int kTries = 3;
+// Bytes of a prepared result's value that arrive with its row; a longer value is fetched on
+// its own. Names, counts and day keys fit.
+constexpr std::size_t kColumnBuffer = 256;
 
 struct StatementCloser {
     void operator()(MYSQL_STMT* statement) const { mysql_stmt_close(statement); }
@@ -61,9 +65,10 @@ struct RowsState {
     // At most one of these two carries the result; neither for a statement without one.
     TextResult text;
     Statement prepared;
-    std::vector<MYSQL_BIND> columns;  // prepared results: lengths and NULL flags of a row
-    std::vector<unsigned long> lengths;
+    std::vector<MYSQL_BIND> columns;     // prepared results: where a row's values, lengths and
+    std::vector<unsigned long> lengths;  // NULL flags arrive
     std::vector<my_bool> nulls;
+    std::vector<std::array<char, kColumnBuffer>> buffers;
     std::vector<std::optional<std::string>> row;  // the current row; nullopt for NULL
 
     ~RowsState() {
@@ -99,10 +104,19 @@ struct RowsState {
         if (fetched == MYSQL_NO_DATA) return false;
         if (fetched != 0 && fetched != MYSQL_DATA_TRUNCATED)
             return failed(preparedFailure(*connection, prepared.get()));
-        // The row's columns were bound without buffers: each is fetched once its length is known.
-        row.assign(columns.size(), std::nullopt);
+        // Values that fit their column's buffer arrived with the row; a longer one is fetched
+        // on its own, now that its length is known.
+        row.resize(columns.size());
         for (size_t i = 0; i < columns.size(); ++i) {
-            if (nulls[i]) continue;
+            if (nulls[i]) {
+                row[i].reset();
+                continue;
+            }
+            if (lengths[i] <= kColumnBuffer) {
+                if (row[i]) row[i]->assign(buffers[i].data(), lengths[i]);
+                else row[i].emplace(buffers[i].data(), lengths[i]);
+                continue;
+            }
             std::string value(lengths[i] + 1, '\0');
             unsigned long length = 0;
             MYSQL_BIND column{};
@@ -269,8 +283,11 @@ std::expected<Rows, Error> Database::query(std::string_view sql,
                 state->columns.assign(count, MYSQL_BIND{});
                 state->lengths.assign(count, 0);
                 state->nulls.assign(count, 0);
+                state->buffers.resize(count);
                 for (unsigned i = 0; i < count; ++i) {
                     state->columns[i].buffer_type = MYSQL_TYPE_STRING;
+                    state->columns[i].buffer = state->buffers[i].data();
+                    state->columns[i].buffer_length = kColumnBuffer;
                     state->columns[i].length = &state->lengths[i];
                     state->columns[i].is_null = &state->nulls[i];
                 }
