@@ -122,6 +122,15 @@ TEST_F(ReportTest, TerminalReportRanksTablesByGrowth) {
                            "new_table    21     +21     +3.5              ▁▅█  new\n"
                            "客户表       44      -6     -1.0   -12.0%  █▇▆▃▂▁  shrinking\n"
                            "old_log       0    -500    -83.3  -100.0%  ▁▁▁▁    dropped\n");
+    // A window from before 2000 starts in 2000: day keys name no earlier year. Its first
+    // census day is 30 November, which recorded orders alone (999 rows): the other tables
+    // count as new from there.
+    const ReportRun all = report("--days 36500");
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.out.substr(0, all.out.find('\n')),
+              schema_ +
+                  ": 2000-01-01 to 2026-12-07 (9838 days, 7 with a census), 4 tables, 365 "
+                  "rows (-634)");
     const ReportRun top = report("--days 7 --top 1");
     EXPECT_EQ(top.out, title +
                            "table   rows  change  per day        %  trend\n"

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -56,7 +57,9 @@ int report(const Options& options) {
                             .host = settings.Host,
                             .database = settings.Database});
     const Day lastDay = today();
-    const Day firstDay = lastDay - std::chrono::days(options.days - 1);
+    // Day keys name the years 2000 to 2099 only.
+    const Day firstDay = std::max(lastDay - std::chrono::days(options.days - 1),
+                                  Day(std::chrono::year(2000) / 1 / 1));
     auto stored = loadHistory(database, firstDay, lastDay);
     if (!stored) logFatal(stored.error().message);
     database.close();
