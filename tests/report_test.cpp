@@ -235,7 +235,10 @@ TEST_F(ReportTest, PageOpensInABrowserWithItsChartsAndTable) {
         "--user-data-dir=" +
         (folder_ / "browser").string() + " --window-size=1000,1000 ";
     const std::string url = "file://" + (folder_ / "report.html").string();
-    const std::string dom = runCommand(browser + "--dump-dom " + url + " 2>/dev/null");
+    // A browser on a loaded machine may give up on its first start: it is asked three times.
+    std::string dom;
+    for (int attempt = 0; attempt < 3 && dom.find("</table>") == std::string::npos; ++attempt)
+        dom = runCommand(browser + "--dump-dom " + url + " 2>/dev/null");
     EXPECT_NE(dom.find("<figure id=\"total-rows\">"), std::string::npos) << dom;
     size_t charts = 0;
     for (size_t at = dom.find("<svg"); at != std::string::npos; at = dom.find("<svg", at + 1))
@@ -246,8 +249,9 @@ TEST_F(ReportTest, PageOpensInABrowserWithItsChartsAndTable) {
          {"<td>orders</td><td>订单, \"all\"</td><td class=\"n\">300</td>",
           "<td>客户表</td><td>客户</td><td class=\"n\">44</td>", "<td class=\"mark\">dropped</td>"})
         EXPECT_NE(dom.find(row), std::string::npos) << row;
-    runCommand(browser + "--screenshot=" + (folder_ / "page.png").string() + " " + url +
-               " >/dev/null 2>&1");
+    for (int attempt = 0; attempt < 3 && !fs::exists(folder_ / "page.png"); ++attempt)
+        runCommand(browser + "--screenshot=" + (folder_ / "page.png").string() + " " + url +
+                   " >/dev/null 2>&1");
     ASSERT_TRUE(fs::exists(folder_ / "page.png"));
     // A blank page of this size compresses to a few KB; charts and text take far more.
     EXPECT_GT(fs::file_size(folder_ / "page.png"), 20000u);
