@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -34,7 +36,9 @@ protected:
     void SetUp() override {
         schema_ = std::string("tg_report_") +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder_ = fs::path(::testing::TempDir()) / ("tablegrowth-" + schema_);
+        // The process id keeps two test builds run at once out of each other's folders.
+        folder_ = fs::path(::testing::TempDir()) /
+                  ("tablegrowth-" + schema_ + "-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         adminExecute({"DROP DATABASE IF EXISTS `" + schema_ + "`",
