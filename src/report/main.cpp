@@ -18,6 +18,7 @@
 #include "console/standard_streams.h"
 #include "mysql/database.h"
 #include "report/csv_report.h"
+#include "report/file_writer.h"
 #include "report/growth.h"
 #include "report/history_query.h"
 #include "report/html_report.h"

@@ -1,10 +1,5 @@
 #include "report/prometheus_report.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-
 namespace tablegrowth {
 
 namespace {
@@ -78,36 +73,6 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
                prometheusLabel(summary.schema) + "\"} " + std::to_string(history.newestRecordAt) +
                "\n";
     return out;
-}
-
-std::expected<void, Error> writeFileWhole(const std::string& path, const std::string& text) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    fs::path temporary = target;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return std::unexpected(
-                Error{"write " + temporary.string() + ": " + std::strerror(errno)});
-        out << text;
-        out.flush();
-        if (!out) {
-            const int error = errno;
-            out.close();
-            fs::remove(temporary);
-            return std::unexpected(
-                Error{"write " + temporary.string() + ": " + std::strerror(error)});
-        }
-    }
-    std::error_code failure;
-    fs::rename(temporary, target, failure);
-    if (failure) {
-        fs::remove(temporary);
-        return std::unexpected(
-            Error{"rename " + temporary.string() + " to " + path + ": " + failure.message()});
-    }
-    return {};
 }
 
 }  // namespace tablegrowth

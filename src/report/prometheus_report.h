@@ -1,10 +1,8 @@
 #pragma once
 
-#include <expected>
 #include <string>
 #include <string_view>
 
-#include "common/error.h"
 #include "report/growth.h"
 #include "report/history.h"
 
@@ -21,9 +19,5 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
 
 /// `value` as a label value of the format: backslash, double quote and line feed escaped.
 std::string prometheusLabel(std::string_view value);
-
-/// Writes `text` to `path` so that a reader never sees half of it: to a temporary file in
-/// the same folder, then renamed over `path`.
-std::expected<void, Error> writeFileWhole(const std::string& path, const std::string& text);
 
 }  // namespace tablegrowth
