@@ -101,15 +101,19 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("tablegrowth-report ") + TABLEGROWTH_VERSION);
     app.add_option("--days", options.days, "days of history to show, today's included")
         ->check(CLI::Range(1, 36500))
+        ->type_name("N")
         ->capture_default_str();
     app.add_option("--top", options.top, "tables to show, those of largest growth first")
         ->check(CLI::Range(1, 1000000))
+        ->type_name("N")
         ->capture_default_str();
-    app.add_option("--table", options.table, "one table day by day instead");
-    app.add_option("--html", options.htmlFile, "also write a self-contained web page to FILE");
+    app.add_option("--table", options.table, "one table day by day instead")->type_name("NAME");
+    app.add_option("--html", options.htmlFile, "also write a self-contained web page to FILE")
+        ->type_name("FILE");
     app.add_flag("--csv", options.csv, "one CSV line per table and day instead (RFC 4180)");
     app.add_option("--prometheus", options.prometheusFile,
-                   "also write the figures for the node exporter's textfile collector to FILE");
+                   "also write the figures for the node exporter's textfile collector to FILE")
+        ->type_name("FILE");
     app.get_formatter()->column_width(24);
     try {
         app.parse(argc, argv);
