@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
+#include <optional>
 
 namespace tablegrowth::testing {
 
@@ -17,14 +17,31 @@ namespace {
 // CTest's exit status for a skipped test.
 constexpr int kSkipped = 77;
 
-// The settings the sandbox script wrote for the server CTest started: NAME=VALUE lines, a
-// value perhaps in single quotes.
-const std::map<std::string, std::string>& sandboxSettings() {
-    static const std::map<std::string, std::string> settings = [] {
-        std::map<std::string, std::string> found;
+using Settings = std::map<std::string, std::string>;
+
+// The settings the sandbox script writes to DIR/env: NAME=VALUE lines, a value perhaps in
+// single quotes. Nullopt when the file cannot be read.
+std::optional<Settings> readSettings(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) return std::nullopt;
+    Settings found;
+    for (std::string line; std::getline(file, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string value = line.substr(equals + 1);
+        if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+            value = value.substr(1, value.size() - 2);
+        found[line.substr(0, equals)] = value;
+    }
+    return found;
+}
+
+// The settings of the server CTest started.
+const Settings& sandboxSettings() {
+    static const Settings settings = [] {
         const char* path = std::getenv("TABLEGROWTH_SANDBOX_ENV");
-        std::ifstream file(path ? path : "");
-        if (!file) {
+        std::optional<Settings> found = readSettings(path ? path : "");
+        if (!found) {
             std::cerr << "skipped: no sandbox server is running ("
                       << (path ? std::string(path) +
                                      " does not exist: is mariadb-server "
@@ -34,15 +51,7 @@ const std::map<std::string, std::string>& sandboxSettings() {
                       << ")\n";
             std::exit(kSkipped);
         }
-        for (std::string line; std::getline(file, line);) {
-            const size_t equals = line.find('=');
-            if (equals == std::string::npos) continue;
-            std::string value = line.substr(equals + 1);
-            if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
-                value = value.substr(1, value.size() - 2);
-            found[line.substr(0, equals)] = value;
-        }
-        return found;
+        return *found;
     }();
     return settings;
 }
@@ -97,15 +106,16 @@ std::string sandboxScript() {
 
 PrivateServer::PrivateServer(const std::string& name)
     : directory(::testing::TempDir() + "tablegrowth-" + name) {
-    runCommand(sandboxScript() + " stop " + directory + " >/dev/null 2>&1");
     int status = 0;
-    runCommand(sandboxScript() + " start " + directory + " >/dev/null", &status);
+    runCommand(sandboxScript() + " start --replace " + directory + " >/dev/null", &status);
     if (status != 0) return;
-    std::istringstream fields(
-        runCommand(". " + directory +
-                   "/env && echo \"$SANDBOX_PORT $SANDBOX_PID $SANDBOX_USER $SANDBOX_PASSWORD\""));
-    fields >> port >> pid >> user >> password;
-    started = port != 0;
+    const std::optional<Settings> settings = readSettings(directory + "/env");
+    if (!settings) return;
+    port = std::stoi(settings->at("SANDBOX_PORT"));
+    pid = std::stoi(settings->at("SANDBOX_PID"));
+    user = settings->at("SANDBOX_USER");
+    password = settings->at("SANDBOX_PASSWORD");
+    started = true;
 }
 
 PrivateServer::~PrivateServer() {

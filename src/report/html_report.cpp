@@ -143,17 +143,12 @@ std::string htmlReport(const GrowthSummary& summary, const std::string& schema, 
         "<th>rows</th><th>change</th><th>per day</th><th>%</th><th></th></tr></thead><tbody>\n";
     for (size_t i = 0; i < shown; ++i) {
         const TableGrowth& table = summary.tables[i];
-        const std::string mark = table.isNew        ? "new"
-                                 : table.isDropped  ? "dropped"
-                                 : table.change < 0 ? "shrinking"
-                                                    : "";
         html += "<tr><td>" + htmlEscaped(table.name) + "</td><td>" + htmlEscaped(table.comment) +
                 "</td><td class=\"n\">" + groupedNumber(table.rowsNow) + "</td><td class=\"n" +
                 changeClass(table.change) + "\">" + signedNumber(table.change) +
                 "</td><td class=\"n" + changeClass(table.change) + "\">" +
-                signedDecimal(table.perDay) + "</td><td class=\"n\">" +
-                (table.percent ? signedDecimal(*table.percent) + "%" : "") +
-                "</td><td class=\"mark\">" + mark + "</td></tr>\n";
+                signedDecimal(table.perDay) + "</td><td class=\"n\">" + percentText(table.percent) +
+                "</td><td class=\"mark\">" + markOf(table) + "</td></tr>\n";
     }
     html += "</tbody></table>\n</body></html>\n";
     return html;

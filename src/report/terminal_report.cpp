@@ -45,6 +45,8 @@ struct Columns {
     }
 };
 
+}  // namespace
+
 std::string percentText(const std::optional<double>& percent) {
     if (!percent) return "";
     return signedDecimal(*percent) + "%";
@@ -56,8 +58,6 @@ std::string markOf(const TableGrowth& table) {
     if (table.change < 0) return "shrinking";
     return "";
 }
-
-}  // namespace
 
 std::string signedDecimal(double value) {
     char text[64];

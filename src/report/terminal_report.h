@@ -28,4 +28,10 @@ std::string sparkline(const std::vector<std::optional<std::int64_t>>& daily);
 /// `value` with one decimal and its sign: "+41.1", "-0.5", "0.0".
 std::string signedDecimal(double value);
 
+/// A percentage as the report shows it, "+11.1%"; empty when there is none.
+std::string percentText(const std::optional<double>& percent);
+
+/// The mark of a table in the report: "new", "dropped", "shrinking" or empty.
+std::string markOf(const TableGrowth& table);
+
 }  // namespace tablegrowth
