@@ -43,16 +43,13 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
 
     family(out, "tablegrowth_table_rows_change_1d",
            "Change of the table's rows since the census of the day before the last.");
-    if (!history.censusDays.empty()) {
-        const Day last = history.censusDays.back();
-        const Day before = last - std::chrono::days(1);
-        const bool hadCensus = history.censusDays.size() > 1 &&
-                               history.censusDays[history.censusDays.size() - 2] == before;
+    // Only where the calendar day before the last census had a census of its own.
+    const std::vector<Day>& census = summary.censusDays;
+    const size_t count = census.size();
+    if (count > 1 && census[count - 2] == census[count - 1] - std::chrono::days(1)) {
         for (const TableGrowth& table : summary.tables) {
-            if (!hadCensus || table.isDropped) continue;
-            const auto& counts = history.tables.at(table.name).counts;
-            const auto found = counts.find(before);
-            const std::int64_t previous = found == counts.end() ? 0 : found->second;
+            if (table.isDropped) continue;
+            const std::int64_t previous = table.daily[count - 2].value_or(0);
             out += "tablegrowth_table_rows_change_1d" + labels(table) + "} " +
                    std::to_string(table.rowsNow - previous) + "\n";
         }
