@@ -1,15 +1,33 @@
 // tablegrowth: counts the rows of every base table of one MySQL schema and records each
 // table's daily growth in the table `datastat` of that schema. Reads app.yml from the
-// working directory; takes no arguments. Exit status 0 after a completed run, 1 after a
+// working directory; takes no arguments but -h/--help and -V/--version, which print and stop
+// without reading app.yml or connecting. Exit status 0 after a completed run, 1 after a
 // database failure or when its output could not be written.
 
+#include <string_view>
+#include <vector>
+
 #include "configuration/config.h"
+#include "console/log.h"
+#include "console/output.h"
 #include "console/standard_streams.h"
+#include "statistics/arguments.h"
 #include "statistics/census.h"
 
-int main() {
-    tablegrowth::guardStandardStreams();
-    tablegrowth::loadConfig();
-    tablegrowth::recordGrowth();
+int main(int argc, char** argv) {
+    using namespace tablegrowth;
+    guardStandardStreams();
+    const CensusArguments arguments =
+        readArguments(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (arguments.request != CensusRequest::Run) {
+        writeText(Stream::Out, arguments.request == CensusRequest::Usage
+                                   ? usageText()
+                                   : "tablegrowth " TABLEGROWTH_VERSION "\n");
+        if (auto lost = writeFailure()) logFatal(*lost);
+        return 0;
+    }
+    if (!arguments.ignored.empty()) logLine(ignoredArgumentsMessage(arguments.ignored));
+    loadConfig();
+    recordGrowth();
     return 0;
 }

@@ -86,16 +86,19 @@ protected:
 
     // Runs the program, on the day `fakeDay` ("2024-02-29") when given, with the variables of
     // `environment` ("TZ=UTC") set. Checks that no output shows the password.
-    // `redirect` adds redirections of the program's streams ("<&- >&-").
+    // `redirect` adds redirections of the program's streams ("<&- >&-"), `arguments` the
+    // program's arguments, as the shell reads them.
     RunResult run(const std::string& fakeDay = "", const std::string& password = "",
-                  const std::string& environment = "", const std::string& redirect = "") {
+                  const std::string& environment = "", const std::string& redirect = "",
+                  const std::string& arguments = "") {
         const std::string clock =
             fakeDay.empty()
                 ? ""
                 : "ASAN_OPTIONS=verify_asan_link_order=0 faketime '" + fakeDay + " 12:00:00' ";
         RunResult result;
         result.out = testing::runCommand("cd '" + folder_.string() + "' && " + environment + " " +
-                                             clock + TABLEGROWTH_BINARY " 2>stderr.txt " + redirect,
+                                             clock + TABLEGROWTH_BINARY " " + arguments +
+                                             " 2>stderr.txt " + redirect,
                                          &result.status);
         std::ifstream err(folder_ / "stderr.txt");
         std::stringstream text;
@@ -282,6 +285,51 @@ TEST_F(CensusTest, EqualRecordsOfOneDayCollapse) {
     // last wins.
     EXPECT_EQ(next.out.substr(0, next.out.find('\n')),
               "map[datastat:" + lastCount("datastat", "250101") + " datastat_copy:0 items:1]");
+}
+
+TEST_F(CensusTest, NamesThatDifferInCaseOrAccentsKeepTheirOwnYesterday) {
+    // The column's collation takes these pairs for equal; each name must find its own count.
+    sql({"CREATE TABLE cafe (i INT)", "CREATE TABLE `café` (i INT)", "CREATE TABLE CaseT (i INT)",
+         "CREATE TABLE caset (i INT)", "INSERT INTO cafe VALUES (1), (2)",
+         "INSERT INTO `café` VALUES (1), (2)", "INSERT INTO CaseT VALUES (1)",
+         "INSERT INTO caset VALUES (1)"});
+    ASSERT_EQ(run("2025-03-10").status, 0);
+    const RunResult next = run("2025-03-11");
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.out.substr(0, next.out.find('\n')),
+              "map[CaseT:1 cafe:2 café:2 caset:1 datastat:" + lastCount("datastat", "250310") +
+                  "]");
+    const std::vector<std::string> stored = records();
+    for (const std::string record : {"cafe||2|0|250311", "café||2|0|250311", "CaseT||1|0|250311",
+                                     "caset||1|0|250311"})
+        EXPECT_NE(std::find(stored.begin(), stored.end(), record), stored.end()) << record;
+}
+
+TEST_F(CensusTest, HelpAndVersionAnswerWithoutReadingTheSettingsOrConnecting) {
+    sql({"CREATE TABLE items (id INT)"});
+    // A configuration that could not even be read would be logged.
+    std::ofstream(folder_ / "app.yml") << "mysql: [unreadable\n";
+    for (const std::string argument : {"--help", "-h", "--version", "-V"}) {
+        SCOPED_TRACE(argument);
+        const RunResult result = run("", "", "", "", argument);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        const bool usage = argument.find('h') != std::string::npos;
+        EXPECT_TRUE(result.out.starts_with(usage ? "Usage: tablegrowth\n" : "tablegrowth 1."))
+            << result.out;
+    }
+    Database admin(adminLogin(schema_));
+    auto tables = admin.query("SHOW TABLES LIKE 'datastat'");
+    ASSERT_TRUE(tables.has_value()) << tables.error().message;
+    EXPECT_FALSE(tables->next().value_or(true)) << "a census ran";
+}
+
+TEST_F(CensusTest, OtherArgumentsAreIgnoredAndNamedInTheLog) {
+    const RunResult result = run("2025-03-10", "", "", "", "--days 7");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(kStamp + "arguments are ignored: --days 7\n")))
+        << result.err;
+    EXPECT_NE(result.out.find("250310-datastat : [0] \t:0\n"), std::string::npos) << result.out;
 }
 
 TEST_F(CensusTest, NamesWithBackticksBlanksAndChineseAreCounted) {

@@ -21,8 +21,12 @@ constexpr std::string_view kCreateTable =
     "  PRIMARY KEY (_id)\n"
     ") ENGINE=InnoDB DEFAULT CHARSET=utf8 COMMENT='数据增长记录'";
 
+// The name is compared as bytes: under the column's case- and accent-insensitive collation
+// DISTINCT folds "cafe" and "café" (or "CaseT" and "caset") into one row when their counts
+// are equal, and the other name would find no yesterday.
 constexpr std::string_view kLoadCounts =
-    "SELECT DISTINCT `_name`, `_count`, `_intday` FROM `datastat` WHERE `_intday` = ?;";
+    "SELECT DISTINCT CAST(`_name` AS BINARY) AS `_name`, `_count`, `_intday` FROM `datastat` "
+    "WHERE `_intday` = ?;";
 
 constexpr std::string_view kInsertRecord =
     "INSERT INTO `datastat` (_catalog, _name, _comment, _count, _inccount, _intday) "
