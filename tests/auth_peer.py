@@ -22,6 +22,11 @@ Modes:
   error_no_state      an error in place of the greeting, without SQLSTATE (as servers send it)
   error_with_state    an error in place of the greeting, with the SQLSTATE HY000
   hangup_at_login     a native greeting, then hangs up once the client has answered it
+  error_in_pieces     an error in place of the greeting, with the SQLSTATE 08004, sent as its
+                      first 5 bytes and the rest half a second later
+  oversized_header    a first packet whose header announces 0xFFFFFF bytes, then garbage; the
+                      peer keeps the connection open until the client leaves
+  reset_at_accept     resets the connection as soon as it is accepted
 """
 
 import argparse
@@ -30,6 +35,7 @@ import os
 import socket
 import struct
 import sys
+import time
 
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import padding, rsa
@@ -127,6 +133,21 @@ def serve(mode, sock):
             return report, peer.received
         if mode == "error_with_state":
             peer.write(error_packet(1040, "HY000", "Too many connections"))
+            return report, peer.received
+        if mode == "error_in_pieces":
+            payload = error_packet(1040, "08004", "Too many connections")
+            packet = struct.pack("<I", len(payload))[:3] + b"\x00" + payload
+            sock.sendall(packet[:5])
+            time.sleep(0.5)
+            sock.sendall(packet[5:])
+            return report, peer.received
+        if mode == "oversized_header":
+            sock.sendall(b"\xff\xff\xff\x00" + os.urandom(4096))
+            while sock.recv(4096):
+                pass
+            return report, peer.received
+        if mode == "reset_at_accept":
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             return report, peer.received
         peer.write(greeting(scramble, method))
         report["login"] = "refused"

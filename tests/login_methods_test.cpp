@@ -112,6 +112,8 @@ TEST(LoginMethods, AnErrorInPlaceOfTheGreetingKeepsWhatTheServerSent) {
         {"error_no_state",
          "Error 1130: Host '127.0.0.1' is not allowed to connect to this MariaDB server"},
         {"error_with_state", "Error 1040 (HY000): Too many connections"},
+        // Its state arrives half a second after its first bytes.
+        {"error_in_pieces", "Error 1040 (08004): Too many connections"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -128,6 +130,24 @@ TEST(LoginMethods, AServerThatHangsUpDuringLoginIsNamedSo) {
         ASSERT_NE(run.port, 0);
         EXPECT_EQ(run.error, "connect to 127.0.0.1:" + std::to_string(run.port) +
                                  ": the connection was closed by the server during login");
+    }
+}
+
+TEST(LoginMethods, ALoginThatEndsBeforeTheGreetingSaysWhoEndedIt) {
+    const struct {
+        const char* mode;
+        const char* text;
+    } cases[] = {
+        {"reset_at_accept", ": Connection reset by peer"},
+        {"oversized_header",
+         ": the client refused the server's first packet as malformed (its header announces "
+         "16777215 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const PeerRun run = loginAgainstPeer(c.mode, "any-password");
+        ASSERT_NE(run.port, 0);
+        EXPECT_EQ(run.error, "connect to 127.0.0.1:" + std::to_string(run.port) + c.text);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <errmsg.h>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "mysql/os.h"
@@ -55,32 +56,64 @@ void prepareClientLibrary() {
     (void)ready;
 }
 
-// The first packet of the server on a connection being opened, as far as the login's failure
-// texts need it. An error sent in place of the greeting (host refused, too many connections)
-// carries a SQLSTATE only if the server put one in; the library fills in "HY000" either way.
-struct FirstPacket {
-    bool seen = false;
+// What the socket waits learn while a connection is being opened, as far as the login's
+// failure texts need it. An error sent in place of the greeting (host refused, too many
+// connections) carries a SQLSTATE only if the server put one in; the library fills in "HY000"
+// either way, and frees the packet before it could be asked.
+struct Opening {
+    /// The system's reason when the connection failed before the server sent a byte
+    /// (refused, unreachable, reset): the library's own text carries a stale error number.
+    std::string failure;
+    bool firstPacketSeen = false;
+    /// The length the first packet's header announces, and what it is.
+    std::uint32_t announcedLength = 0;
     bool isError = false;
     bool hasSqlState = false;
 };
 
 // The connection that openConnection is opening on this thread, if any.
-thread_local FirstPacket* openingConnection = nullptr;
+thread_local Opening* openingConnection = nullptr;
 
-// The library's waits for its socket, with one addition: once the connect has completed, the
-// first packet is looked at (left in place) before the library reads it. The server always
+// The protocol splits a packet of this length or more into several; a first packet is
+// never that long, and the library drops the connection when a header announces it.
+constexpr std::uint32_t kSplitPacketLength = 0xFFFFFF;
+
+// Looks at the server's first packet, left in place for the library: its header (length and
+// number), its first byte and, for an error, its number and the "#" that starts a SQLSTATE.
+// Waits until those bytes are in (or the connection ends), however the server sends them.
+// A connection that failed before the first byte is failed here, with the system's reason.
+int peekAtFirstPacket(SocketHandle socket, int ready, int timeoutMs, Opening& opening) {
+    opening.firstPacketSeen = true;
+    const std::string start = peekArriving(socket, 5, timeoutMs);
+    if (start.empty()) {
+        opening.failure = takeSocketError(socket);
+        return opening.failure.empty() ? ready : -1;
+    }
+    if (start.size() < 4) return ready;
+    const auto byte = [&](size_t i) { return static_cast<std::uint32_t>(
+                                          static_cast<unsigned char>(start[i])); };
+    opening.announcedLength = byte(0) | byte(1) << 8 | byte(2) << 16;
+    opening.isError = start.size() >= 5 && byte(4) == 0xFF;
+    if (!opening.isError) return ready;
+    const std::string bytes =
+        peekArriving(socket, std::min<std::size_t>(8, 4 + opening.announcedLength), timeoutMs);
+    opening.hasSqlState = bytes.size() >= 8 && bytes[7] == '#';
+    return ready;
+}
+
+// The library's waits for its socket, with two additions while a connection is being
+// opened: a failed connect is reported with the system's reason, and once the connect has
+// completed, the first packet is looked at before the library reads it. The server always
 // speaks first, so waiting for it here is waiting the library would do next.
 int waitForServer(my_socket socket, my_bool forReading, int timeoutMs) {
     const auto handle = static_cast<SocketHandle>(socket);
-    const int ready = waitForSocket(handle, forReading, timeoutMs);
-    FirstPacket* first = openingConnection;
-    if (ready <= 0 || forReading || !first || first->seen) return ready;
-    first->seen = true;
-    // The packet's 4-byte header, then 0xFF, a 2-byte error number and, with a state, "#".
-    const std::string bytes = peekArriving(handle, 8, timeoutMs);
-    first->isError = bytes.size() >= 5 && static_cast<unsigned char>(bytes[4]) == 0xFF;
-    first->hasSqlState = bytes.size() >= 8 && bytes[7] == '#';
-    return ready;
+    Opening* opening = openingConnection;
+    std::string failure;
+    const int ready = waitForSocket(handle, forReading, timeoutMs, failure);
+    if (!opening) return ready;
+    if (!failure.empty() && opening->failure.empty()) opening->failure = failure;
+    if (ready <= 0 || forReading || opening->firstPacketSeen) return ready;
+    return peekAtFirstPacket(handle, ready, timeoutMs, *opening);
 }
 
 bool isServerError(unsigned code) {
@@ -123,18 +156,30 @@ std::string refusedMethod(const char* message) {
     return std::string(name);
 }
 
-Error loginFailure(MYSQL& mysql, const ServerAddress& address, const FirstPacket& first) {
+Error loginFailure(MYSQL& mysql, const ServerAddress& address, const Opening& opening) {
     const unsigned code = mysql_errno(&mysql);
+    const bool lost = code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED;
+    if (code == CR_CONNECTION_ERROR || code == CR_CONN_HOST_ERROR || code == CR_UNKNOWN_HOST ||
+        code == CR_IPSOCK_ERROR || lost) {
+        // The library's text carries a stale error number; the waits saw the system's reason.
+        if (!opening.failure.empty()) return {"connect to " + address.shown + ": " + opening.failure};
+    }
     if (code == CR_CONNECTION_ERROR || code == CR_CONN_HOST_ERROR || code == CR_UNKNOWN_HOST ||
         code == CR_IPSOCK_ERROR) {
-        // The library's text carries a stale error number: ask the system why, ourselves.
+        // Ask the system why, ourselves.
         if (auto reached = probeConnection(address.host, address.port, address.shown); !reached)
             return reached.error();
         return {"connect to " + address.shown + ": " + mysql_error(&mysql)};
     }
-    if (code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED) {
+    if (lost && opening.announcedLength >= kSplitPacketLength) {
+        return {"connect to " + address.shown +
+                ": the client refused the server's first packet as malformed (its header "
+                "announces " +
+                std::to_string(opening.announcedLength) + " bytes)"};
+    }
+    if (lost) {
         // The library's text carries the error number of its non-blocking connect, which is
-        // stale by now: the server simply hung up.
+        // stale by now: the server accepted the connection, then simply hung up.
         return {"connect to " + address.shown +
                 ": the connection was closed by the server during login"};
     }
@@ -152,7 +197,8 @@ Error loginFailure(MYSQL& mysql, const ServerAddress& address, const FirstPacket
     }
     if (isServerError(code)) {
         // In place of the greeting, only the server's packet tells whether it sent a state.
-        const bool withoutState = first.seen && first.isError && !first.hasSqlState;
+        const bool withoutState =
+            opening.firstPacketSeen && opening.isError && !opening.hasSqlState;
         return serverError(code, withoutState ? "" : mysql_sqlstate(&mysql), mysql_error(&mysql));
     }
     return {"connect to " + address.shown + ": " + mysql_error(&mysql)};
@@ -243,14 +289,14 @@ std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& lo
         return std::unexpected(Error{"connect to " + address.shown +
                                      ": the client library refused the option " + *refused});
 
-    FirstPacket first;
-    openingConnection = &first;
+    Opening opening;
+    openingConnection = &opening;
     const bool connected =
         mysql_real_connect(mysql, address.host.c_str(), login.user.c_str(), login.password.c_str(),
                            login.database.empty() ? nullptr : login.database.c_str(), address.port,
                            nullptr, 0) != nullptr;
     openingConnection = nullptr;
-    if (!connected) return std::unexpected(loginFailure(*mysql, address, first));
+    if (!connected) return std::unexpected(loginFailure(*mysql, address, opening));
 
     enableKeepAlive(static_cast<SocketHandle>(mysql_get_socket(mysql)));
     return connection;

@@ -24,8 +24,11 @@ namespace tablegrowth {
 // - "driver: bad connection" when three connections in a row were found broken before the
 //   statement could run;
 // - "connect to HOST:PORT: <system message>" or "lookup HOST: <system message>" when the
-//   server cannot be reached, "connect to HOST:PORT: the connection was closed by the server
-//   during login" when it hung up before the login completed;
+//   server cannot be reached or the connection failed before the server sent a byte
+//   ("Connection reset by peer"), "connect to HOST:PORT: the connection was closed by the
+//   server during login" when it accepted the connection and hung up before the login
+//   completed, "connect to HOST:PORT: the client refused the server's first packet as
+//   malformed (...)" when the library dropped the connection over the server's first packet;
 // - "mysql.password holds a NUL character" (and so on for each setting) when a setting
 //   cannot be handed to the client library intact: nothing is sent then;
 // - otherwise the client library's own text.

@@ -25,12 +25,22 @@ bool peerHasGoneAway(SocketHandle socket);
 /// Waits until `socket` can be read (`forReading`) or written, or has failed, for at most
 /// `timeoutMs` milliseconds (negative: without limit). As poll: above 0 when it can, 0 after
 /// the timeout (errno ETIMEDOUT), below 0 when waiting failed.
-int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs);
+/// A socket found failed while waiting to write (a connect refused, unreachable or reset)
+/// has its pending error taken: the call returns below 0 with that error in errno (and in
+/// WSAGetLastError on Windows), and `failure` receives the system's text for it. This is how
+/// the end of a non-blocking connect is waited for, on every system the tool runs on.
+int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, std::string& failure);
 
-/// Waits, for at most `timeoutMs` milliseconds (negative: without limit), until bytes arrive
-/// on `socket`, and returns up to `count` of them, left there for the next read. Empty when
-/// none came or the socket failed; a failure is left pending for the next call to report.
+/// Waits, for at most `timeoutMs` milliseconds (negative: without limit), until `count` bytes
+/// have arrived on `socket`, or the peer has closed the connection, or the socket has failed,
+/// and returns those that arrived (at most `count`), left there for the next read. Empty when
+/// none came or the socket failed; a failure is left pending (see takeSocketError).
 std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs);
+
+/// Takes the pending error of `socket` (SO_ERROR) and returns the system's text for it
+/// ("Connection reset by peer"), setting errno (and WSAGetLastError on Windows) to it.
+/// Empty when there was none.
+std::string takeSocketError(SocketHandle socket);
 
 /// One address that a host name resolves to, in the form the system's connect takes.
 struct ResolvedAddress {

@@ -26,30 +26,53 @@ bool peerHasGoneAway(SocketHandle socket) {
     return ready != 0;
 }
 
-int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs) {
+int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, std::string& failure) {
     pollfd watch{static_cast<int>(socket), static_cast<short>(forReading ? POLLIN : POLLOUT), 0};
     int ready;
     do {
         ready = ::poll(&watch, 1, timeoutMs < 0 ? -1 : timeoutMs);
     } while (ready < 0 && errno == EINTR);
     if (ready == 0) errno = ETIMEDOUT;
+    if (ready > 0 && !forReading && (watch.revents & POLLERR)) {
+        failure = takeSocketError(socket);
+        if (!failure.empty()) return -1;
+    }
     return ready;
 }
 
 std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs) {
-    pollfd watch{static_cast<int>(socket), POLLIN, 0};
+    const int fd = static_cast<int>(socket);
+    // With its low-water mark at `count`, poll reports the socket readable only once that
+    // many bytes are in, or the peer has closed or reset the connection.
+    int mark = 1;
+    socklen_t markSize = sizeof mark;
+    getsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &mark, &markSize);
+    const int wanted = static_cast<int>(count);
+    setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted);
+    pollfd watch{fd, POLLIN | POLLRDHUP, 0};
     int ready;
     do {
         ready = ::poll(&watch, 1, timeoutMs < 0 ? -1 : timeoutMs);
     } while (ready < 0 && errno == EINTR);
+    setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &mark, sizeof mark);
     // A receive would take the socket's pending error away from its owner.
-    if (ready <= 0 || (watch.revents & (POLLERR | POLLNVAL)) || !(watch.revents & POLLIN))
+    if (ready <= 0 || (watch.revents & (POLLERR | POLLNVAL)) ||
+        !(watch.revents & (POLLIN | POLLRDHUP)))
         return "";
     std::string bytes(count, '\0');
-    const ssize_t got =
-        ::recv(static_cast<int>(socket), bytes.data(), count, MSG_PEEK | MSG_DONTWAIT);
+    const ssize_t got = ::recv(fd, bytes.data(), count, MSG_PEEK | MSG_DONTWAIT);
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return bytes;
+}
+
+std::string takeSocketError(SocketHandle socket) {
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (getsockopt(static_cast<int>(socket), SOL_SOCKET, SO_ERROR, &error, &size) != 0 ||
+        error == 0)
+        return "";
+    errno = error;
+    return std::strerror(error);
 }
 
 std::expected<std::vector<ResolvedAddress>, std::string> resolveAddresses(const std::string& host,

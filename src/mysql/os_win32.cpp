@@ -1,5 +1,6 @@
 #include "mysql/os.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -24,25 +25,82 @@ bool peerHasGoneAway(SocketHandle socket) {
     return WSAPoll(&watch, 1, 0) != 0;
 }
 
-int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs) {
-    WSAPOLLFD watch{static_cast<SOCKET>(socket),
-                    static_cast<short>(forReading ? POLLRDNORM : POLLWRNORM), 0};
-    const int ready = WSAPoll(&watch, 1, timeoutMs < 0 ? -1 : timeoutMs);
-    if (ready == 0) errno = ETIMEDOUT;
+int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, std::string& failure) {
+    const SOCKET s = static_cast<SOCKET>(socket);
+    if (forReading) {
+        WSAPOLLFD watch{s, POLLRDNORM, 0};
+        const int ready = WSAPoll(&watch, 1, timeoutMs < 0 ? -1 : timeoutMs);
+        if (ready == 0) errno = ETIMEDOUT;
+        return ready;
+    }
+    // Waiting to write is how the end of a non-blocking connect is waited for, and WSAPoll
+    // does not report a connect that failed on Windows before 10 version 2004 (build 19041):
+    // it waits for ever when nothing listens. select reports such a connect in its exception
+    // set on every Windows since the first, so it is used here, without a limit unless one
+    // was asked for: a server that is reachable but silent still keeps the run waiting.
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(s, &writable);
+    FD_SET(s, &failed);
+    timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    const int ready = select(0, nullptr, &writable, &failed, timeoutMs < 0 ? nullptr : &limit);
+    if (ready == SOCKET_ERROR) {
+        errno = WSAGetLastError();
+        return -1;
+    }
+    if (ready == 0) {
+        WSASetLastError(WSAETIMEDOUT);
+        errno = ETIMEDOUT;
+        return 0;
+    }
+    if (FD_ISSET(s, &failed)) {
+        failure = takeSocketError(socket);
+        // A failed connect always leaves its error; should it not, say so rather than
+        // report a connection that is not there.
+        if (failure.empty()) {
+            WSASetLastError(WSAECONNREFUSED);
+            errno = WSAECONNREFUSED;
+            failure = systemMessage(WSAECONNREFUSED);
+        }
+        return -1;
+    }
     return ready;
 }
 
 std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs) {
-    WSAPOLLFD watch{static_cast<SOCKET>(socket), POLLRDNORM, 0};
-    const int ready = WSAPoll(&watch, 1, timeoutMs < 0 ? -1 : timeoutMs);
-    // A receive would take the socket's pending error away from its owner.
-    if (ready <= 0 || (watch.revents & (POLLERR | POLLNVAL)) || !(watch.revents & POLLRDNORM))
+    const SOCKET s = static_cast<SOCKET>(socket);
+    // Windows has no low-water mark for poll: bytes that have arrived are looked at again
+    // every few milliseconds until `count` are in.
+    constexpr int kPauseMs = 10;
+    std::string bytes;
+    for (int waited = 0;;) {
+        WSAPOLLFD watch{s, POLLRDNORM, 0};
+        const int ready = WSAPoll(&watch, 1, timeoutMs < 0 ? -1 : std::max(timeoutMs - waited, 0));
+        // A receive would take the socket's pending error away from its owner.
+        if (ready <= 0 || (watch.revents & (POLLERR | POLLNVAL))) return "";
+        bytes.assign(count, '\0');
+        const int got = ::recv(s, bytes.data(), static_cast<int>(count), MSG_PEEK);
+        bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        const bool closed = got <= 0 || (watch.revents & POLLHUP);
+        if (bytes.size() >= count || closed) return bytes;
+        if (timeoutMs >= 0 && waited >= timeoutMs) return bytes;
+        Sleep(kPauseMs);
+        waited += kPauseMs;
+    }
+}
+
+std::string takeSocketError(SocketHandle socket) {
+    int error = 0;
+    int size = sizeof error;
+    if (getsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_ERROR,
+                   reinterpret_cast<char*>(&error), &size) != 0 ||
+        error == 0)
         return "";
-    std::string bytes(count, '\0');
-    const int got =
-        ::recv(static_cast<SOCKET>(socket), bytes.data(), static_cast<int>(count), MSG_PEEK);
-    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return bytes;
+    WSASetLastError(error);
+    errno = error;
+    return systemMessage(static_cast<unsigned long>(error));
 }
 
 std::expected<std::vector<ResolvedAddress>, std::string> resolveAddresses(const std::string& host,
