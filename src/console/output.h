@@ -14,7 +14,8 @@ enum class Stream { Out, Err };
 /// text is converted to UTF-16 and written through the console interface, so it shows right
 /// whatever the console's code page. A write that fails is not retried and does not stop the
 /// program; the first failure of each stream is kept for writeFailure. A stream that does not
-/// exist at all (a Windows process started without a standard handle) takes the text silently.
+/// exist at all (a Windows process started without a standard handle, or given one that names
+/// nothing, as when its parent had the stream closed) takes the text silently.
 void writeText(Stream stream, std::string_view text);
 
 /// Whether `stream` is an interactive terminal (a console window on Windows), where colours

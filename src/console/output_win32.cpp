@@ -8,19 +8,37 @@
 
 namespace tablegrowth {
 
-bool isTerminal(Stream stream) {
+namespace {
+
+// The standard handle of `stream`, or nullptr when the process was started without one
+// (GetStdHandle gives NULL or INVALID_HANDLE_VALUE: a launcher or service that passes none).
+HANDLE standardHandle(Stream stream) {
     HANDLE handle = GetStdHandle(stream == Stream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+// Keeps the failure of a write to `stream`, unless it shows that the stream's handle names no
+// open object of the process (ERROR_INVALID_HANDLE), as when the parent had that stream
+// closed: such a stream has nowhere to write, like a missing one, and no write to it is lost.
+void noteFailedWrite(Stream stream, DWORD error) {
+    if (error == ERROR_INVALID_HANDLE) return;
+    noteWriteFailure(stream, systemMessage(error));
+}
+
+}  // namespace
+
+bool isTerminal(Stream stream) {
+    HANDLE handle = standardHandle(stream);
     DWORD mode = 0;
     // A console shows terminal colours only where it was asked to process them.
-    return handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) &&
-           (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    return handle && GetConsoleMode(handle, &mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
 void writeText(Stream stream, std::string_view text) {
-    HANDLE handle = GetStdHandle(stream == Stream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    // Started without this standard handle (detached, or by a scheduler that gives none): the
-    // text has nowhere to go, as on a closed stream elsewhere.
-    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
+    HANDLE handle = standardHandle(stream);
+    // Started without this standard handle: the text has nowhere to go, as on a closed stream
+    // elsewhere.
+    if (!handle) return;
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) {
         // An interactive console: UTF-16 through the console interface, whatever the code page.
@@ -31,7 +49,7 @@ void writeText(Stream stream, std::string_view text) {
             if (!WriteConsoleW(handle, left.data(), static_cast<DWORD>(left.size()), &written,
                                nullptr) ||
                 written == 0) {
-                noteWriteFailure(stream, systemMessage(GetLastError()));
+                noteFailedWrite(stream, GetLastError());
                 return;
             }
             left.remove_prefix(written);
@@ -43,7 +61,7 @@ void writeText(Stream stream, std::string_view text) {
         DWORD written = 0;
         if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
             written == 0) {
-            noteWriteFailure(stream, systemMessage(GetLastError()));
+            noteFailedWrite(stream, GetLastError());
             return;
         }
         text.remove_prefix(written);

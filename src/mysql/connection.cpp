@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -61,8 +62,9 @@ void prepareClientLibrary() {
 // connections) carries a SQLSTATE only if the server put one in; the library fills in "HY000"
 // either way, and frees the packet before it could be asked.
 struct Opening {
-    /// The system's reason when the connection failed before the server sent a byte
-    /// (refused, unreachable, reset): the library's own text carries a stale error number.
+    /// Why the connection failed before the library read a byte of the server: the system's
+    /// reason (refused, unreachable, reset), for which the library's own text carries a stale
+    /// error number, or the client's refusal of a malformed first packet.
     std::string failure;
     bool firstPacketSeen = false;
     /// The length the first packet's header announces, and what it is.
@@ -75,7 +77,7 @@ struct Opening {
 thread_local Opening* openingConnection = nullptr;
 
 // The protocol splits a packet of this length or more into several; a first packet is
-// never that long, and the library drops the connection when a header announces it.
+// never that long.
 constexpr std::uint32_t kSplitPacketLength = 0xFFFFFF;
 
 // Looks at the server's first packet, left in place for the library: its header (length and
@@ -84,20 +86,30 @@ constexpr std::uint32_t kSplitPacketLength = 0xFFFFFF;
 // A connection that failed before the first byte is failed here, with the system's reason.
 int peekAtFirstPacket(SocketHandle socket, int ready, int timeoutMs, Opening& opening) {
     opening.firstPacketSeen = true;
-    const std::string start = peekArriving(socket, 5, timeoutMs);
-    if (start.empty()) {
-        opening.failure = takeSocketError(socket);
-        return opening.failure.empty() ? ready : -1;
+    const auto start = peekArriving(socket, 5, timeoutMs);
+    if (!start) {
+        opening.failure = start.error();
+        return -1;
     }
-    if (start.size() < 4) return ready;
-    const auto byte = [&](size_t i) { return static_cast<std::uint32_t>(
-                                          static_cast<unsigned char>(start[i])); };
+    if (start->size() < 4) return ready;
+    const auto byte = [&](size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>((*start)[i]));
+    };
     opening.announcedLength = byte(0) | byte(1) << 8 | byte(2) << 16;
-    opening.isError = start.size() >= 5 && byte(4) == 0xFF;
+    if (opening.announcedLength >= kSplitPacketLength) {
+        // Refused here rather than left to the library, which may instead wait for ever for
+        // the 16 MB that were announced.
+        opening.failure = "the client refused the server's first packet as malformed (its "
+                          "header announces " +
+                          std::to_string(opening.announcedLength) + " bytes)";
+        errno = EPROTO;
+        return -1;
+    }
+    opening.isError = start->size() >= 5 && byte(4) == 0xFF;
     if (!opening.isError) return ready;
-    const std::string bytes =
+    const auto bytes =
         peekArriving(socket, std::min<std::size_t>(8, 4 + opening.announcedLength), timeoutMs);
-    opening.hasSqlState = bytes.size() >= 8 && bytes[7] == '#';
+    opening.hasSqlState = bytes && bytes->size() >= 8 && (*bytes)[7] == '#';
     return ready;
 }
 
@@ -170,12 +182,6 @@ Error loginFailure(MYSQL& mysql, const ServerAddress& address, const Opening& op
         if (auto reached = probeConnection(address.host, address.port, address.shown); !reached)
             return reached.error();
         return {"connect to " + address.shown + ": " + mysql_error(&mysql)};
-    }
-    if (lost && opening.announcedLength >= kSplitPacketLength) {
-        return {"connect to " + address.shown +
-                ": the client refused the server's first packet as malformed (its header "
-                "announces " +
-                std::to_string(opening.announcedLength) + " bytes)"};
     }
     if (lost) {
         // The library's text carries the error number of its non-blocking connect, which is

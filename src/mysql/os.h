@@ -32,15 +32,13 @@ bool peerHasGoneAway(SocketHandle socket);
 int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, std::string& failure);
 
 /// Waits, for at most `timeoutMs` milliseconds (negative: without limit), until `count` bytes
-/// have arrived on `socket`, or the peer has closed the connection, or the socket has failed,
-/// and returns those that arrived (at most `count`), left there for the next read. Empty when
-/// none came or the socket failed; a failure is left pending (see takeSocketError).
-std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs);
-
-/// Takes the pending error of `socket` (SO_ERROR) and returns the system's text for it
-/// ("Connection reset by peer"), setting errno (and WSAGetLastError on Windows) to it.
-/// Empty when there was none.
-std::string takeSocketError(SocketHandle socket);
+/// have arrived on `socket`, or the peer has closed the connection, or the socket has failed.
+/// Returns the bytes that arrived (at most `count`; empty when none came), left there for the
+/// next read; or, when the socket failed, the system's text for its error ("Connection reset
+/// by peer"), which is taken from the socket and left in errno (and in WSAGetLastError on
+/// Windows) as a failed connect leaves it.
+std::expected<std::string, std::string> peekArriving(SocketHandle socket, std::size_t count,
+                                                     int timeoutMs);
 
 /// One address that a host name resolves to, in the form the system's connect takes.
 struct ResolvedAddress {

@@ -26,6 +26,20 @@ bool peerHasGoneAway(SocketHandle socket) {
     return ready != 0;
 }
 
+namespace {
+
+// Takes the pending error of `socket` (SO_ERROR) and returns the system's text for it, with
+// errno set to it; empty when there was none.
+std::string takeSocketError(int socket) {
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error == 0) return "";
+    errno = error;
+    return std::strerror(error);
+}
+
+}  // namespace
+
 int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, std::string& failure) {
     pollfd watch{static_cast<int>(socket), static_cast<short>(forReading ? POLLIN : POLLOUT), 0};
     int ready;
@@ -34,13 +48,14 @@ int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, std::stri
     } while (ready < 0 && errno == EINTR);
     if (ready == 0) errno = ETIMEDOUT;
     if (ready > 0 && !forReading && (watch.revents & POLLERR)) {
-        failure = takeSocketError(socket);
+        failure = takeSocketError(watch.fd);
         if (!failure.empty()) return -1;
     }
     return ready;
 }
 
-std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs) {
+std::expected<std::string, std::string> peekArriving(SocketHandle socket, std::size_t count,
+                                                     int timeoutMs) {
     const int fd = static_cast<int>(socket);
     // With its low-water mark at `count`, poll reports the socket readable only once that
     // many bytes are in, or the peer has closed or reset the connection.
@@ -55,24 +70,16 @@ std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs) 
         ready = ::poll(&watch, 1, timeoutMs < 0 ? -1 : timeoutMs);
     } while (ready < 0 && errno == EINTR);
     setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &mark, sizeof mark);
-    // A receive would take the socket's pending error away from its owner.
-    if (ready <= 0 || (watch.revents & (POLLERR | POLLNVAL)) ||
-        !(watch.revents & (POLLIN | POLLRDHUP)))
-        return "";
+    if (ready > 0 && (watch.revents & POLLERR)) {
+        std::string failure = takeSocketError(fd);
+        if (!failure.empty()) return std::unexpected(std::move(failure));
+    }
+    if (ready <= 0 || !(watch.revents & (POLLIN | POLLRDHUP))) return "";
     std::string bytes(count, '\0');
     const ssize_t got = ::recv(fd, bytes.data(), count, MSG_PEEK | MSG_DONTWAIT);
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return std::unexpected(std::strerror(errno));
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return bytes;
-}
-
-std::string takeSocketError(SocketHandle socket) {
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (getsockopt(static_cast<int>(socket), SOL_SOCKET, SO_ERROR, &error, &size) != 0 ||
-        error == 0)
-        return "";
-    errno = error;
-    return std::strerror(error);
 }
 
 std::expected<std::vector<ResolvedAddress>, std::string> resolveAddresses(const std::string& host,

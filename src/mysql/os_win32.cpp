@@ -25,6 +25,27 @@ bool peerHasGoneAway(SocketHandle socket) {
     return WSAPoll(&watch, 1, 0) != 0;
 }
 
+namespace {
+
+// Sets `error` as the calling thread's socket error and errno, as a failed connect leaves
+// them, and returns the system's text for it.
+std::string failureOf(int error) {
+    WSASetLastError(error);
+    errno = error;
+    return systemMessage(static_cast<unsigned long>(error));
+}
+
+// Takes the pending error of `socket` (SO_ERROR); 0 when there was none.
+int takeSocketError(SOCKET socket) {
+    int error = 0;
+    int size = sizeof error;
+    if (getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0)
+        return 0;
+    return error;
+}
+
+}  // namespace
+
 int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, std::string& failure) {
     const SOCKET s = static_cast<SOCKET>(socket);
     if (forReading) {
@@ -56,20 +77,17 @@ int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, std::stri
         return 0;
     }
     if (FD_ISSET(s, &failed)) {
-        failure = takeSocketError(socket);
-        // A failed connect always leaves its error; should it not, say so rather than
-        // report a connection that is not there.
-        if (failure.empty()) {
-            WSASetLastError(WSAECONNREFUSED);
-            errno = WSAECONNREFUSED;
-            failure = systemMessage(WSAECONNREFUSED);
-        }
+        // A failed connect leaves its error; should it not, say so rather than report a
+        // connection that is not there.
+        const int error = takeSocketError(s);
+        failure = failureOf(error != 0 ? error : WSAECONNREFUSED);
         return -1;
     }
     return ready;
 }
 
-std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs) {
+std::expected<std::string, std::string> peekArriving(SocketHandle socket, std::size_t count,
+                                                     int timeoutMs) {
     const SOCKET s = static_cast<SOCKET>(socket);
     // Windows has no low-water mark for poll: bytes that have arrived are looked at again
     // every few milliseconds until `count` are in.
@@ -77,30 +95,24 @@ std::string peekArriving(SocketHandle socket, std::size_t count, int timeoutMs) 
     std::string bytes;
     for (int waited = 0;;) {
         WSAPOLLFD watch{s, POLLRDNORM, 0};
-        const int ready = WSAPoll(&watch, 1, timeoutMs < 0 ? -1 : std::max(timeoutMs - waited, 0));
-        // A receive would take the socket's pending error away from its owner.
-        if (ready <= 0 || (watch.revents & (POLLERR | POLLNVAL))) return "";
+        const int ready =
+            WSAPoll(&watch, 1, timeoutMs < 0 ? -1 : std::max(timeoutMs - waited, 0));
+        if (ready <= 0) return bytes;
+        if (watch.revents & POLLERR) {
+            if (const int error = takeSocketError(s); error != 0)
+                return std::unexpected(failureOf(error));
+        }
         bytes.assign(count, '\0');
         const int got = ::recv(s, bytes.data(), static_cast<int>(count), MSG_PEEK);
-        bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        const bool closed = got <= 0 || (watch.revents & POLLHUP);
+        // A reset connection fails its receives, whether or not SO_ERROR shows it.
+        if (got == SOCKET_ERROR) return std::unexpected(failureOf(WSAGetLastError()));
+        bytes.resize(static_cast<std::size_t>(got));
+        const bool closed = got == 0 || (watch.revents & POLLHUP);
         if (bytes.size() >= count || closed) return bytes;
         if (timeoutMs >= 0 && waited >= timeoutMs) return bytes;
         Sleep(kPauseMs);
         waited += kPauseMs;
     }
-}
-
-std::string takeSocketError(SocketHandle socket) {
-    int error = 0;
-    int size = sizeof error;
-    if (getsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_ERROR,
-                   reinterpret_cast<char*>(&error), &size) != 0 ||
-        error == 0)
-        return "";
-    WSASetLastError(error);
-    errno = error;
-    return systemMessage(static_cast<unsigned long>(error));
 }
 
 std::expected<std::vector<ResolvedAddress>, std::string> resolveAddresses(const std::string& host,
