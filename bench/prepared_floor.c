@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     MYSQL* listingConnection = connectTo(argv);
 
     static const char load[] =
-        "SELECT DISTINCT `_name`, `_count`, `_intday` FROM `datastat` WHERE `_intday` = ?;";
+        "SELECT DISTINCT CAST(`_name` AS BINARY) AS `_name`, `_count`, `_intday` FROM `datastat` WHERE `_intday` = ?;";
     MYSQL_STMT* statement = mysql_stmt_init(listingConnection);
     MYSQL_BIND parameter[6];
     bindText(&parameter[0], argv[7]);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "configuration/config.h"
+#include "harness.h"
 #include "mysql/database.h"
 #include "mysql/probe.h"
 #include "sandbox.h"
@@ -27,44 +28,19 @@ namespace {
 namespace fs = std::filesystem;
 using testing::adminExecute;
 using testing::adminLogin;
+using testing::kStamp;
+using testing::ProgramRun;
+using testing::runProgram;
 using testing::sandbox;
-
-struct RunResult {
-    std::string out;
-    std::string err;
-    int status = -1;
-};
-
-const std::string kStamp = "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
+using testing::writeAppYml;
 
 // One schema of its own per test, and a scratch folder with an app.yml for it.
-class CensusTest : public ::testing::Test {
+class CensusTest : public testing::SchemaTest {
 protected:
+    CensusTest() : SchemaTest("tg_") {}
     void SetUp() override {
-        schema_ =
-            std::string("tg_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder_ = fs::path(::testing::TempDir()) / ("tablegrowth-" + schema_);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        adminExecute({"DROP DATABASE IF EXISTS `" + schema_ + "`",
-                      "CREATE DATABASE `" + schema_ + "` CHARACTER SET utf8mb4"});
+        SchemaTest::SetUp();
         writeConfig(sandbox().user, sandbox().password);
-    }
-    void TearDown() override {
-        adminExecute({"DROP DATABASE IF EXISTS `" + schema_ + "`"});
-        fs::remove_all(folder_);
-    }
-
-    // The settings of the admin login on this test's schema.
-    Mysql settings() const {
-        return Mysql{sandbox().host, "3306", sandbox().user, sandbox().password, schema_};
-    }
-
-    void writeConfig(const Mysql& mysql) {
-        std::ofstream(folder_ / "app.yml")
-            << "mysql:\n  host: \"" << mysql.Host << "\"\n  port: \"" << mysql.Port
-            << "\"\n  user: \"" << mysql.User << "\"\n  password: \"" << mysql.Password
-            << "\"\n  database: \"" << mysql.Database << "\"\n";
     }
 
     void writeConfig(const std::string& user, const std::string& password,
@@ -73,37 +49,22 @@ protected:
         mysql.User = user;
         mysql.Password = password;
         if (!host.empty()) mysql.Host = host;
-        writeConfig(mysql);
-    }
-
-    void sql(const std::vector<std::string>& statements) {
-        Database admin(adminLogin(schema_));
-        for (const auto& statement : statements) {
-            auto done = admin.execute(statement);
-            ASSERT_TRUE(done.has_value()) << statement << ": " << done.error().message;
-        }
+        writeAppYml(folder_, mysql);
     }
 
     // Runs the program, on the day `fakeDay` ("2024-02-29") when given, with the variables of
     // `environment` ("TZ=UTC") set. Checks that no output shows the password.
     // `redirect` adds redirections of the program's streams ("<&- >&-"), `arguments` the
     // program's arguments, as the shell reads them.
-    RunResult run(const std::string& fakeDay = "", const std::string& password = "",
-                  const std::string& environment = "", const std::string& redirect = "",
-                  const std::string& arguments = "") {
-        const std::string clock =
-            fakeDay.empty()
-                ? ""
-                : "ASAN_OPTIONS=verify_asan_link_order=0 faketime '" + fakeDay + " 12:00:00' ";
-        RunResult result;
-        result.out = testing::runCommand("cd '" + folder_.string() + "' && " + environment + " " +
-                                             clock + TABLEGROWTH_BINARY " " + arguments +
-                                             " 2>stderr.txt " + redirect,
-                                         &result.status);
-        std::ifstream err(folder_ / "stderr.txt");
-        std::stringstream text;
-        text << err.rdbuf();
-        result.err = text.str();
+    ProgramRun run(const std::string& fakeDay = "", const std::string& password = "",
+                   const std::string& environment = "", const std::string& redirect = "",
+                   const std::string& arguments = "") {
+        const ProgramRun result =
+            runProgram(TABLEGROWTH_BINARY, folder_,
+                       {.arguments = arguments,
+                        .fakeTime = fakeDay.empty() ? "" : fakeDay + " 12:00:00",
+                        .environment = environment,
+                        .redirect = redirect});
         for (const std::string& secret : {sandbox().password, password}) {
             if (secret.empty()) continue;
             EXPECT_EQ(result.out.find(secret), std::string::npos) << "password on standard output";
@@ -114,7 +75,7 @@ protected:
 
     // Runs the program with descriptor `fd` (1 or 2) the writing end of a pipe whose reader has
     // gone; the other stream goes to its file. Returns the exit status, 128 + N for signal N.
-    RunResult runIntoDeadPipe(int fd) {
+    ProgramRun runIntoDeadPipe(int fd) {
         int ends[2];
         if (::pipe(ends) != 0) return {};
         ::close(ends[0]);
@@ -135,7 +96,7 @@ protected:
         ::close(ends[1]);
         int raw = 0;
         ::waitpid(child, &raw, 0);
-        RunResult result;
+        ProgramRun result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
         for (const auto& [name, text] :
              {std::pair{"stdout.txt", &result.out}, {"stderr.txt", &result.err}}) {
@@ -178,21 +139,18 @@ protected:
 
     // A run that failed: exit status 1, standard output exactly `out`, and standard error one
     // stamped entry matching the pattern `log` (which may hold further stamped entries).
-    static void expectFailure(const RunResult& result, const std::string& log,
+    static void expectFailure(const ProgramRun& result, const std::string& log,
                               const std::string& out = "") {
         EXPECT_EQ(result.status, 1);
         EXPECT_TRUE(std::regex_match(result.err, std::regex(kStamp + log + "\n"))) << result.err;
         EXPECT_EQ(result.out, out);
     }
-
-    std::string schema_;
-    fs::path folder_;
 };
 
 TEST_F(CensusTest, FirstRunCreatesTheTableAndRecordsEveryBaseTable) {
     sql({"CREATE TABLE items (id INT) COMMENT '商品'", "INSERT INTO items VALUES (1), (2), (3)",
          "CREATE TABLE orders (id INT)", "CREATE VIEW items_view AS SELECT * FROM items"});
-    const RunResult result = run("2024-06-24");
+    const ProgramRun result = run("2024-06-24");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
 
@@ -248,7 +206,7 @@ TEST_F(CensusTest, GrowthIsMeasuredAgainstTheDayBeforeAcrossMonthEndsAndLeapDays
     ASSERT_EQ(run("2024-02-28").status, 0);
 
     sql({"INSERT INTO items VALUES (5), (6)", "DELETE FROM orders"});
-    const RunResult leapDay = run("2024-02-29");
+    const ProgramRun leapDay = run("2024-02-29");
     EXPECT_EQ(leapDay.status, 0) << leapDay.err;
     // What datastat held when it counted itself depends on where the server listed it.
     EXPECT_EQ(leapDay.out.substr(0, leapDay.out.find('\n')),
@@ -260,7 +218,7 @@ TEST_F(CensusTest, GrowthIsMeasuredAgainstTheDayBeforeAcrossMonthEndsAndLeapDays
     EXPECT_NE(std::find(stored.begin(), stored.end(), "orders||0|-2|240229"), stored.end());
 
     // The next day is in March, and its yesterday is the leap day.
-    const RunResult march = run("2024-03-01");
+    const ProgramRun march = run("2024-03-01");
     EXPECT_EQ(march.status, 0) << march.err;
     EXPECT_EQ(march.out.substr(0, march.out.find('\n')),
               "map[datastat:" + lastCount("datastat", "240229") + " items:6 orders:0]");
@@ -268,7 +226,7 @@ TEST_F(CensusTest, GrowthIsMeasuredAgainstTheDayBeforeAcrossMonthEndsAndLeapDays
     EXPECT_NE(std::find(stored.begin(), stored.end(), "items||6|0|240301"), stored.end());
 
     // A day without a run before it starts from nothing again.
-    const RunResult later = run("2024-03-05");
+    const ProgramRun later = run("2024-03-05");
     EXPECT_EQ(later.out.substr(0, later.out.find('\n')), "map[]");
     stored = records();
     EXPECT_NE(std::find(stored.begin(), stored.end(), "items||6|6|240305"), stored.end());
@@ -279,7 +237,7 @@ TEST_F(CensusTest, EqualRecordsOfOneDayCollapse) {
          "CREATE TABLE datastat_copy (id INT)"});
     ASSERT_EQ(run("2025-01-01").status, 0);
     ASSERT_EQ(run("2025-01-01").status, 0);
-    const RunResult next = run("2025-01-02");
+    const ProgramRun next = run("2025-01-02");
     EXPECT_EQ(next.status, 0);
     // items was recorded twice with 1: one entry; datastat twice with different counts: the
     // last wins.
@@ -294,14 +252,14 @@ TEST_F(CensusTest, NamesThatDifferInCaseOrAccentsKeepTheirOwnYesterday) {
          "INSERT INTO `café` VALUES (1), (2)", "INSERT INTO CaseT VALUES (1)",
          "INSERT INTO caset VALUES (1)"});
     ASSERT_EQ(run("2025-03-10").status, 0);
-    const RunResult next = run("2025-03-11");
+    const ProgramRun next = run("2025-03-11");
     ASSERT_EQ(next.status, 0) << next.err;
-    EXPECT_EQ(next.out.substr(0, next.out.find('\n')),
-              "map[CaseT:1 cafe:2 café:2 caset:1 datastat:" + lastCount("datastat", "250310") +
-                  "]");
+    EXPECT_EQ(
+        next.out.substr(0, next.out.find('\n')),
+        "map[CaseT:1 cafe:2 café:2 caset:1 datastat:" + lastCount("datastat", "250310") + "]");
     const std::vector<std::string> stored = records();
-    for (const std::string record : {"cafe||2|0|250311", "café||2|0|250311", "CaseT||1|0|250311",
-                                     "caset||1|0|250311"})
+    for (const std::string record :
+         {"cafe||2|0|250311", "café||2|0|250311", "CaseT||1|0|250311", "caset||1|0|250311"})
         EXPECT_NE(std::find(stored.begin(), stored.end(), record), stored.end()) << record;
 }
 
@@ -311,7 +269,7 @@ TEST_F(CensusTest, HelpAndVersionAnswerWithoutReadingTheSettingsOrConnecting) {
     std::ofstream(folder_ / "app.yml") << "mysql: [unreadable\n";
     for (const std::string argument : {"--help", "-h", "--version", "-V"}) {
         SCOPED_TRACE(argument);
-        const RunResult result = run("", "", "", "", argument);
+        const ProgramRun result = run("", "", "", "", argument);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
         const bool usage = argument.find('h') != std::string::npos;
@@ -325,9 +283,10 @@ TEST_F(CensusTest, HelpAndVersionAnswerWithoutReadingTheSettingsOrConnecting) {
 }
 
 TEST_F(CensusTest, OtherArgumentsAreIgnoredAndNamedInTheLog) {
-    const RunResult result = run("2025-03-10", "", "", "", "--days 7");
+    const ProgramRun result = run("2025-03-10", "", "", "", "--days 7");
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(std::regex_match(result.err, std::regex(kStamp + "arguments are ignored: --days 7\n")))
+    EXPECT_TRUE(
+        std::regex_match(result.err, std::regex(kStamp + "arguments are ignored: --days 7\n")))
         << result.err;
     EXPECT_NE(result.out.find("250310-datastat : [0] \t:0\n"), std::string::npos) << result.out;
 }
@@ -336,7 +295,7 @@ TEST_F(CensusTest, NamesWithBackticksBlanksAndChineseAreCounted) {
     sql({"CREATE TABLE `we``ird name` (id INT) COMMENT 'back`tick'",
          "INSERT INTO `we``ird name` VALUES (1), (2)",
          "CREATE TABLE `数据 表` (id INT) COMMENT '中文注释'", "INSERT INTO `数据 表` VALUES (1)"});
-    const RunResult result = run("2009-01-05");
+    const ProgramRun result = run("2009-01-05");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("090105-we`ird name : [2] \t:2\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("090105-数据 表 : [1] \t:1\n"), std::string::npos) << result.out;
@@ -353,7 +312,7 @@ TEST_F(CensusTest, LongCommentsAreStoredCutInsteadOfFailingTheRun) {
     comment = "😀" + comment;
     sql({"CREATE TABLE a_long (id INT) COMMENT '" + comment + "'",
          "CREATE TABLE b_after (id INT)"});
-    const RunResult result = run("2024-06-24");
+    const ProgramRun result = run("2024-06-24");
     EXPECT_EQ(result.status, 0) << result.err;
     std::string stored = "?";
     for (int i = 0; stored.size() < 1 + 63 * 3; ++i)
@@ -407,7 +366,7 @@ TEST_F(CensusTest, SettingWithANulCharacterFailsTheRunInsteadOfCountingNothing) 
 TEST_F(CensusTest, UnknownSchemaFailsAtTheLoad) {
     Mysql mysql = settings();
     mysql.Database = "tg_nowhere";
-    writeConfig(mysql);
+    writeAppYml(folder_, mysql);
     expectFailure(run(), "Error 1049 \\(42000\\): Unknown database 'tg_nowhere'");
 }
 
@@ -426,7 +385,10 @@ bool somethingListensOn3306() {
 
 TEST_F(CensusTest, PortKeyNeverReachesTheAddress) {
     if (somethingListensOn3306()) GTEST_SKIP() << "a server listens on 127.0.0.1:3306";
-    writeConfig(Mysql{"127.0.0.1", std::to_string(sandbox().port), "u", "p", ""});
+    writeAppYml(folder_, Mysql{.Host = "127.0.0.1",
+                               .Port = std::to_string(sandbox().port),
+                               .User = "u",
+                               .Password = "p"});
     expectFailure(run(), "connect to 127.0.0.1:3306: Connection refused");
 }
 
@@ -435,7 +397,7 @@ TEST_F(CensusTest, DayKeysFollowTheSystemsTimeZoneNotTz) {
     const std::string today = testing::runCommand("env -u TZ date +%y%m%d");
     for (const std::string zone : {"Pacific/Kiritimati", "Etc/GMT+12"}) {
         // Fourteen hours ahead and twelve behind: one of them is on another date than UTC.
-        const RunResult result = run("", "", "TZ=" + zone);
+        const ProgramRun result = run("", "", "TZ=" + zone);
         EXPECT_EQ(result.status, 0);
         EXPECT_NE(result.out.find("\n" + today.substr(0, 6) + "-items : [0]"), std::string::npos)
             << zone << ": " << result.out;
@@ -452,7 +414,7 @@ TEST_F(CensusTest, ClientLibraryVariablesChangeNothing) {
         "LIBMYSQL_PLUGINS=" +
         plugin.stem().string() + " MARIADB_PLUGIN_DIR=" + plugin.parent_path().string() +
         " TABLEGROWTH_TEST_MARK=" + mark.string();
-    const RunResult result = run("", "", environment);
+    const ProgramRun result = run("", "", environment);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_NE(result.out.find("-items : [1] \t:1\n"), std::string::npos) << result.out;
@@ -477,7 +439,7 @@ TEST_F(CensusTest, TableDroppedAfterTheListingEndsTheRunAtItsCount) {
     // the other before letting the count go on.
     Database locker(adminLogin(schema_));
     ASSERT_TRUE(locker.execute("LOCK TABLES t1 WRITE, t2 WRITE").has_value());
-    RunResult result;
+    ProgramRun result;
     std::thread runner([&] { result = run("2024-06-24"); });
     std::string waitingOn;
     for (int i = 0; i < 500 && waitingOn.empty(); ++i) {
@@ -521,7 +483,7 @@ TEST_F(CensusTest, ClosedStandardStreamsAreNotTakenOverByTheConnection) {
         SCOPED_TRACE(closed);
         sql({"DROP TABLE IF EXISTS datastat"});
         // Today's date: the clock-faking wrapper itself needs its standard streams.
-        const RunResult result = run("", "", "", closed);
+        const ProgramRun result = run("", "", "", closed);
         EXPECT_EQ(result.status, 0);
         const std::vector<std::string> stored = records();
         EXPECT_EQ(stored.size(), 2u);
@@ -538,7 +500,6 @@ public:
         Database admin(adminLogin());
         auto rows = admin.query("SELECT @@GLOBAL.net_write_timeout");
         if (rows && rows->next().value_or(false)) previous_ = rows->text(0).value_or("60");
-        rows->close();
         adminExecute({"SET GLOBAL net_write_timeout = " + std::to_string(seconds)});
     }
     ~ShortNetWriteTimeout() { adminExecute({"SET GLOBAL net_write_timeout = " + previous_}); }
@@ -547,7 +508,10 @@ private:
     std::string previous_ = "60";
 };
 
-TEST_F(CensusTest, OneSlowTableDoesNotEndTheListingOfABigSchema) {
+// Census tests that take long: CTest labels them slow.
+class SlowCensusTest : public CensusTest {};
+
+TEST_F(SlowCensusTest, OneSlowTableDoesNotEndTheListingOfABigSchema) {
     // 1,500 tables with comments of 2,048 Chinese characters: a listing of 9 MB, more than
     // the sockets between server and client hold.
     std::string comment;
@@ -570,7 +534,7 @@ TEST_F(CensusTest, OneSlowTableDoesNotEndTheListingOfABigSchema) {
     const ShortNetWriteTimeout timeout(2);
     Database locker(adminLogin(schema_));
     ASSERT_TRUE(locker.execute("LOCK TABLES `" + first + "` WRITE").has_value());
-    RunResult result;
+    ProgramRun result;
     std::thread runner([&] { result = run("2024-06-24"); });
     bool waiting = false;
     for (int i = 0; i < 1000 && !waiting; ++i) {
@@ -606,7 +570,7 @@ TEST_F(CensusTest, LostOutputFailsTheRunAfterEveryTableIsRecorded) {
                   "write standard output: No space left on device");
     expectAllRecorded();
 
-    const RunResult noReader = runIntoDeadPipe(1);
+    const ProgramRun noReader = runIntoDeadPipe(1);
     EXPECT_EQ(noReader.status, 1);
     EXPECT_TRUE(
         std::regex_match(noReader.err, std::regex(kStamp + "write standard output: Broken pipe\n")))
@@ -619,7 +583,7 @@ TEST_F(CensusTest, LostOutputFailsTheRunAfterEveryTableIsRecorded) {
     std::ofstream(folder_ / "app.yml")
         << "mysql:\n  host: \"" << sandbox().host << "\"\n  port: [1]\n  user: \"" << sandbox().user
         << "\"\n  password: \"" << sandbox().password << "\"\n  database: \"" << schema_ << "\"\n";
-    const RunResult noLogReader = runIntoDeadPipe(2);
+    const ProgramRun noLogReader = runIntoDeadPipe(2);
     EXPECT_EQ(noLogReader.status, 1);
     EXPECT_EQ(noLogReader.out.substr(0, 6), "map[]\n");
     sql({"UPDATE datastat SET _intday = 240624"});

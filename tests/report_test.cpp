@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "datastat/growth_table.h"
+#include "harness.h"
 #include "mysql/database.h"
 #include "sandbox.h"
 
@@ -21,28 +23,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::adminExecute;
+using testing::kStamp;
+using testing::ProgramRun;
+using testing::runProgram;
+using testing::writeAppYml;
 using testing::adminLogin;
 using testing::runCommand;
 using testing::sandbox;
 
-struct ReportRun {
-    std::string out;
-    std::string err;
-    int status = -1;
-};
-
-class ReportTest : public ::testing::Test {
+class ReportTest : public testing::SchemaTest {
 protected:
+    ReportTest() : SchemaTest("tg_report_") {}
     void SetUp() override {
-        schema_ = std::string("tg_report_") +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        // The process id keeps two test builds run at once out of each other's folders.
-        folder_ = fs::path(::testing::TempDir()) /
-                  ("tablegrowth-" + schema_ + "-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        adminExecute({"DROP DATABASE IF EXISTS `" + schema_ + "`",
-                      "CREATE DATABASE `" + schema_ + "` CHARACTER SET utf8mb4"});
+        SchemaTest::SetUp();
         // A login of its own that may only read: the report needs no more.
         adminExecute({"DROP USER IF EXISTS '" + schema_ + "'@'%'",
                       "CREATE USER '" + schema_ + "'@'%' IDENTIFIED BY 'report-Pass-9'",
@@ -50,27 +43,22 @@ protected:
         writeConfig(schema_, "report-Pass-9");
     }
     void TearDown() override {
-        adminExecute({"DROP DATABASE IF EXISTS `" + schema_ + "`",
-                      "DROP USER IF EXISTS '" + schema_ + "'@'%'"});
-        fs::remove_all(folder_);
+        adminExecute({"DROP USER IF EXISTS '" + schema_ + "'@'%'"});
+        SchemaTest::TearDown();
     }
 
     void writeConfig(const std::string& user, const std::string& password) {
-        std::ofstream(folder_ / "app.yml")
-            << "mysql:\n  host: \"" << sandbox().host << "\"\n  user: \"" << user
-            << "\"\n  password: \"" << password << "\"\n  database: \"" << schema_ << "\"\n";
+        Mysql mysql = settings();
+        mysql.User = user;
+        mysql.Password = password;
+        writeAppYml(folder_, mysql);
     }
 
     // The week of 2026-12-01 to 2026-12-07 as the census would have recorded it, with the
     // 4th missed; each record stored at noon of its day.
     void recordAWeek() {
-        adminExecute({"CREATE TABLE `" + schema_ +
-                      "`.datastat (_id int(11) NOT NULL AUTO_INCREMENT, _catalog varchar(64) "
-                      "NOT NULL DEFAULT '', _name varchar(64) NOT NULL DEFAULT '', _comment "
-                      "varchar(64) NOT NULL DEFAULT '', _count int(11) NOT NULL DEFAULT '0', "
-                      "_inccount int(11) NOT NULL DEFAULT '0', _intday int(11) NOT NULL "
-                      "DEFAULT '0', _time datetime DEFAULT CURRENT_TIMESTAMP, PRIMARY KEY "
-                      "(_id)) DEFAULT CHARSET=utf8"});
+        Database admin(adminLogin(schema_));
+        ensureGrowthTable(admin);
         std::vector<std::string> inserts;
         auto add = [&](const std::string& name, const std::string& comment, int count, int day) {
             inserts.push_back("INSERT INTO `" + schema_ +
@@ -92,29 +80,15 @@ protected:
         adminExecute(inserts);
     }
 
-    ReportRun report(const std::string& arguments) {
-        ReportRun run;
-        run.out = runCommand("cd '" + folder_.string() +
-                                 "' && ASAN_OPTIONS=verify_asan_link_order=0 faketime "
-                                 "'2026-12-07 18:00:00' " TABLEGROWTH_REPORT_BINARY " " +
-                                 arguments + " 2>stderr.txt",
-                             &run.status);
-        std::ifstream err(folder_ / "stderr.txt");
-        std::stringstream text;
-        text << err.rdbuf();
-        run.err = text.str();
-        return run;
+    ProgramRun report(const std::string& arguments) {
+        return runProgram(TABLEGROWTH_REPORT_BINARY, folder_,
+                          {.arguments = arguments, .fakeTime = "2026-12-07 18:00:00"});
     }
-
-    std::string schema_;
-    fs::path folder_;
 };
-
-const std::string kStamp = "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
 
 TEST_F(ReportTest, TerminalReportRanksTablesByGrowth) {
     recordAWeek();
-    const ReportRun run = report("--days 7");
+    const ProgramRun run = report("--days 7");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::string title =
@@ -129,13 +103,13 @@ TEST_F(ReportTest, TerminalReportRanksTablesByGrowth) {
     // A window from before 2000 starts in 2000: day keys name no earlier year. Its first
     // census day is 30 November, which recorded orders alone (999 rows): the other tables
     // count as new from there.
-    const ReportRun all = report("--days 36500");
+    const ProgramRun all = report("--days 36500");
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(all.out.substr(0, all.out.find('\n')),
               schema_ +
                   ": 2000-01-01 to 2026-12-07 (9838 days, 7 with a census), 4 tables, 365 "
                   "rows (-634)");
-    const ReportRun top = report("--days 7 --top 1");
+    const ProgramRun top = report("--days 7 --top 1");
     EXPECT_EQ(top.out, title +
                            "table   rows  change  per day        %  trend\n"
                            "orders   300    +200    +33.3  +200.0%  ▁▁▂▂▃█\n");
@@ -143,7 +117,7 @@ TEST_F(ReportTest, TerminalReportRanksTablesByGrowth) {
 
 TEST_F(ReportTest, OneTableDayByDay) {
     recordAWeek();
-    const ReportRun run = report("--days 7 --table orders");
+    const ProgramRun run = report("--days 7 --table orders");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, schema_ +
                            ".orders: 2026-12-01 to 2026-12-07\n"
@@ -160,7 +134,7 @@ TEST_F(ReportTest, OneTableDayByDay) {
 
 TEST_F(ReportTest, CsvHasALinePerTableAndDay) {
     recordAWeek();
-    const ReportRun run = report("--days 3 --csv");
+    const ProgramRun run = report("--days 3 --csv");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "date,schema,table,rows,change,days\r\n"
@@ -197,7 +171,7 @@ TEST_F(ReportTest, CsvHasALinePerTableAndDay) {
 
 TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
     recordAWeek();
-    const ReportRun run = report("--days 7 --prometheus tablegrowth.prom");
+    const ProgramRun run = report("--days 7 --prometheus tablegrowth.prom");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(fs::exists(folder_ / "tablegrowth.prom.tmp"));
     const std::string samples = runCommand(
@@ -224,7 +198,7 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
 
 TEST_F(ReportTest, PageOpensInABrowserWithItsChartsAndTable) {
     recordAWeek();
-    const ReportRun run = report("--days 7 --html report.html");
+    const ProgramRun run = report("--days 7 --html report.html");
     EXPECT_EQ(run.status, 0) << run.err;
     std::ifstream in(folder_ / "report.html");
     std::stringstream page;
@@ -262,7 +236,7 @@ TEST_F(ReportTest, PageOpensInABrowserWithItsChartsAndTable) {
 }
 
 TEST_F(ReportTest, WithoutRecordsTheReportSaysSo) {
-    const ReportRun missing = report("");
+    const ProgramRun missing = report("");
     EXPECT_EQ(missing.status, 0);
     EXPECT_EQ(missing.out, schema_ +
                                ": 2026-11-08 to 2026-12-07 (30 days, 0 with a census), no "
@@ -274,7 +248,7 @@ TEST_F(ReportTest, WithoutRecordsTheReportSaysSo) {
         << missing.err;
     recordAWeek();
     adminExecute({"DELETE FROM `" + schema_ + "`.datastat"});
-    const ReportRun empty = report("--days 7");
+    const ProgramRun empty = report("--days 7");
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.err, "");
     EXPECT_NE(empty.out.find("no growth records"), std::string::npos);
@@ -282,7 +256,7 @@ TEST_F(ReportTest, WithoutRecordsTheReportSaysSo) {
 
 TEST_F(ReportTest, FailuresEndWithTheirOwnExitStatus) {
     for (const std::string bad : {"--days 0", "--top x", "--nonsense", "extra"}) {
-        const ReportRun run = report(bad);
+        const ProgramRun run = report(bad);
         EXPECT_EQ(run.status, 2) << bad;
         EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
     }
@@ -290,7 +264,7 @@ TEST_F(ReportTest, FailuresEndWithTheirOwnExitStatus) {
     EXPECT_EQ(report("--version").out, "tablegrowth-report 1.0.0\n");
 
     writeConfig(schema_, "wrong-Pass-1");
-    const ReportRun refused = report("");
+    const ProgramRun refused = report("");
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(std::regex_match(refused.err,
                                  std::regex(kStamp + "Error 1045 \\(28000\\): Access denied .*\n")))

@@ -10,6 +10,13 @@ namespace tablegrowth {
 
 Config config;
 
+Login loginFrom(const Mysql& settings) {
+    return Login{.user = settings.User,
+                 .password = settings.Password,
+                 .host = settings.Host,
+                 .database = settings.Database};
+}
+
 void loadConfig() {
     std::string content;
     if (auto read = readWholeFile("app.yml")) {

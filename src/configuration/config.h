@@ -2,17 +2,23 @@
 
 #include <string>
 
+#include "mysql/login.h"
+
 namespace tablegrowth {
 
 /// The database settings of app.yml's `mysql` section: UTF-8 texts, empty unless the file sets
 /// them. None is validated or defaulted when read.
 struct Mysql {
-    std::string Host;      ///< key `host`: "name", "name:port", "[v6]:port" or a bare address
-    std::string Port;      ///< key `port`: read and kept, never used for the connection
-    std::string User;      ///< key `user`: login name
-    std::string Password;  ///< key `password`: login password
-    std::string Database;  ///< key `database`: the schema counted, which also holds `datastat`
+    std::string Host{};      ///< key `host`: "name", "name:port", "[v6]:port" or a bare address
+    std::string Port{};      ///< key `port`: read and kept, never used for the connection
+    std::string User{};      ///< key `user`: login name
+    std::string Password{};  ///< key `password`: login password
+    std::string Database{};  ///< key `database`: the schema counted, which also holds `datastat`
 };
+
+/// The login both programs make their database handle from: user, password, host and
+/// database, each taken literally. The port is not used (it belongs in the host).
+Login loginFrom(const Mysql& settings);
 
 /// The tool's whole configuration.
 struct Config {

@@ -2,8 +2,8 @@
 
 #include <errmsg.h>
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <string_view>
 
@@ -99,9 +99,10 @@ int peekAtFirstPacket(SocketHandle socket, int ready, int timeoutMs, Opening& op
     if (opening.announcedLength >= kSplitPacketLength) {
         // Refused here rather than left to the library, which may instead wait for ever for
         // the 16 MB that were announced.
-        opening.failure = "the client refused the server's first packet as malformed (its "
-                          "header announces " +
-                          std::to_string(opening.announcedLength) + " bytes)";
+        opening.failure =
+            "the client refused the server's first packet as malformed (its "
+            "header announces " +
+            std::to_string(opening.announcedLength) + " bytes)";
         errno = EPROTO;
         return -1;
     }
@@ -174,7 +175,8 @@ Error loginFailure(MYSQL& mysql, const ServerAddress& address, const Opening& op
     if (code == CR_CONNECTION_ERROR || code == CR_CONN_HOST_ERROR || code == CR_UNKNOWN_HOST ||
         code == CR_IPSOCK_ERROR || lost) {
         // The library's text carries a stale error number; the waits saw the system's reason.
-        if (!opening.failure.empty()) return {"connect to " + address.shown + ": " + opening.failure};
+        if (!opening.failure.empty())
+            return {"connect to " + address.shown + ": " + opening.failure};
     }
     if (code == CR_CONNECTION_ERROR || code == CR_CONN_HOST_ERROR || code == CR_UNKNOWN_HOST ||
         code == CR_IPSOCK_ERROR) {

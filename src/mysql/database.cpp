@@ -5,6 +5,8 @@
 #include <optional>
 #include <type_traits>
 
+#include <mysqld_error.h>
+
 #include "mysql/address.h"
 #include "mysql/connection.h"
 
@@ -206,6 +208,10 @@ std::expected<T, Error> withRetries(Pool& pool, Attempt attempt) {
 }
 
 }  // namespace
+
+bool isMissingTable(const Error& error) {
+    return error.serverCode == ER_NO_SUCH_TABLE;
+}
 
 Rows::Rows(std::unique_ptr<RowsState> state) : state_(std::move(state)) {}
 Rows::Rows(Rows&&) noexcept = default;

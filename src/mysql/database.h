@@ -34,6 +34,10 @@ namespace tablegrowth {
 // - otherwise the client library's own text.
 // It never contains the password.
 
+/// Whether `error` is the server's report that a table the statement names does not exist
+/// (error 1146).
+bool isMissingTable(const Error& error);
+
 /// A value bound to a "?" of a statement: a text or a signed 64-bit integer.
 using BoundValue = std::variant<std::string, std::int64_t>;
 

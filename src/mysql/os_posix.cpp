@@ -77,7 +77,8 @@ std::expected<std::string, std::string> peekArriving(SocketHandle socket, std::s
     if (ready <= 0 || !(watch.revents & (POLLIN | POLLRDHUP))) return "";
     std::string bytes(count, '\0');
     const ssize_t got = ::recv(fd, bytes.data(), count, MSG_PEEK | MSG_DONTWAIT);
-    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return std::unexpected(std::strerror(errno));
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        return std::unexpected(std::strerror(errno));
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return bytes;
 }

@@ -95,8 +95,7 @@ std::expected<std::string, std::string> peekArriving(SocketHandle socket, std::s
     std::string bytes;
     for (int waited = 0;;) {
         WSAPOLLFD watch{s, POLLRDNORM, 0};
-        const int ready =
-            WSAPoll(&watch, 1, timeoutMs < 0 ? -1 : std::max(timeoutMs - waited, 0));
+        const int ready = WSAPoll(&watch, 1, timeoutMs < 0 ? -1 : std::max(timeoutMs - waited, 0));
         if (ready <= 0) return bytes;
         if (watch.revents & POLLERR) {
             if (const int error = takeSocketError(s); error != 0)

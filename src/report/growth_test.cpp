@@ -15,7 +15,14 @@ History week() {
     HistoryBuilder builder(day(261201), day(261207));
     std::int64_t id = 0;
     auto add = [&](const char* name, std::int64_t count, int key) {
-        builder.add({++id, "shop", name, std::string("comment of ") + name, count, key, 1000 + id});
+        ++id;
+        builder.add({.id = id,
+                     .schema = "shop",
+                     .name = name,
+                     .comment = std::string("comment of ") + name,
+                     .count = count,
+                     .dayKey = std::to_string(key),
+                     .storedAt = 1000 + id});
     };
     for (int key : {261201, 261202, 261203, 261205, 261206, 261207}) {
         add("orders", 100 + (key - 261201) * 10, key);
@@ -74,12 +81,31 @@ TEST(DayRows, ChangeAndDaysSinceThePreviousRecord) {
     EXPECT_EQ(history.newestRecordAt, 1000 + 22);  // the last record of the window
 }
 
-TEST(DayKeys, NameDaysOfThisCentury) {
+TEST(HistoryBuilder, TheRecordWithTheHighestIdWinsWhateverTheOrderOfTheRows) {
+    // The query asks for no order: a day's later run may arrive first.
+    HistoryBuilder builder(day(261201), day(261207));
+    auto add = [&](std::int64_t id, std::int64_t count, const char* comment) {
+        builder.add({.id = id,
+                     .schema = "shop",
+                     .name = "orders",
+                     .comment = comment,
+                     .count = count,
+                     .dayKey = "261207",
+                     .storedAt = 1000 + id});
+    };
+    add(9, 300, "newest");
+    add(4, 100, "older");
+    add(2, 50, "oldest");
+    const History history = builder.finish();
+    const TableHistory& orders = history.tables.at("orders");
+    EXPECT_EQ(orders.counts.at(day(261207)), 300);
+    EXPECT_EQ(orders.comment, "newest");
+    EXPECT_EQ(history.newestRecordAt, 1009);
+}
+
+TEST(DateText, IsTheIsoDate) {
     EXPECT_EQ(dateText(day(240229)), "2024-02-29");
-    EXPECT_EQ(keyOfDay(day(90105)), "090105");
-    EXPECT_FALSE(dayOfKey(230229).has_value());
-    EXPECT_FALSE(dayOfKey(0).has_value());
-    EXPECT_FALSE(dayOfKey(1000000).has_value());
+    EXPECT_EQ(dateText(day(90105)), "2009-01-05");
 }
 
 TEST(Numbers, GroupedByThousands) {

@@ -5,24 +5,6 @@
 
 namespace tablegrowth {
 
-std::optional<Day> dayOfKey(std::int64_t key) {
-    if (key < 0 || key > 999999) return std::nullopt;
-    const std::chrono::year_month_day date{
-        std::chrono::year(2000 + static_cast<int>(key / 10000)),
-        std::chrono::month(static_cast<unsigned>(key / 100 % 100)),
-        std::chrono::day(static_cast<unsigned>(key % 100))};
-    if (!date.ok()) return std::nullopt;
-    return Day(date);
-}
-
-std::string keyOfDay(Day day) {
-    const std::chrono::year_month_day date(day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d%02u%02u", static_cast<int>(date.year()) % 100,
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return text;
-}
-
 std::string dateText(Day day) {
     const std::chrono::year_month_day date(day);
     char text[16];
@@ -34,7 +16,7 @@ std::string dateText(Day day) {
 HistoryBuilder::HistoryBuilder(Day firstDay, Day lastDay)
     : firstDay_(firstDay), lastDay_(lastDay) {}
 
-void HistoryBuilder::add(const StoredRecord& record) {
+void HistoryBuilder::add(const GrowthRecord& record) {
     const std::optional<Day> day = dayOfKey(record.dayKey);
     if (!day || *day < firstDay_ || *day > lastDay_) return;
     Table& table = tables_[record.name];

@@ -9,31 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "datastat/day_key.h"
+#include "datastat/growth_table.h"
+
 namespace tablegrowth {
-
-/// A calendar day.
-using Day = std::chrono::sys_days;
-
-/// The day a day key names ("261216" or 261216: 16 December 2026; the year is 20yy), or
-/// nullopt for a key that names no day.
-std::optional<Day> dayOfKey(std::int64_t key);
-
-/// The day key of `day`, as the census files it: six digits, yyMMdd.
-std::string keyOfDay(Day day);
 
 /// `day` as the report shows it: "2026-12-16".
 std::string dateText(Day day);
-
-/// One growth record as the report reads it.
-struct StoredRecord {
-    std::int64_t id = 0;  ///< `_id`: a later record of a day has a higher one
-    std::string schema;
-    std::string name;
-    std::string comment;
-    std::int64_t count = 0;
-    std::int64_t dayKey = 0;
-    std::int64_t storedAt = 0;  ///< `_time` as Unix seconds, 0 when unknown
-};
 
 /// One table's counts: per day, the count of that day's last record.
 struct TableHistory {
@@ -59,7 +41,7 @@ public:
     HistoryBuilder(Day firstDay, Day lastDay);
 
     /// Takes one record; records outside the window or with a bad day key are left out.
-    void add(const StoredRecord& record);
+    void add(const GrowthRecord& record);
 
     /// The history of what was added.
     History finish();

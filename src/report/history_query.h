@@ -17,6 +17,6 @@ struct StoredHistory {
 /// Reads the growth records filed under `firstDay` to `lastDay` in one pass over the rows
 /// (streamed, never all in memory). Only reads: one SELECT on `datastat`. A schema without
 /// `datastat` is not a failure; every other database failure is.
-std::expected<StoredHistory, Error> loadHistory(Database& database, Day firstDay, Day lastDay);
+[[nodiscard]] std::expected<StoredHistory, Error> loadHistory(Database& database, Day firstDay, Day lastDay);
 
 }  // namespace tablegrowth

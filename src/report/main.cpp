@@ -42,9 +42,7 @@ struct Options {
 
 Day today() {
     const LocalDateTime now = localNow();
-    return Day(std::chrono::year_month_day{std::chrono::year(now.year),
-                                           std::chrono::month(static_cast<unsigned>(now.month)),
-                                           std::chrono::day(static_cast<unsigned>(now.day))});
+    return dayOf(now.year, now.month, now.day);
 }
 
 void writeFile(const std::string& path, const std::string& text) {
@@ -53,10 +51,7 @@ void writeFile(const std::string& path, const std::string& text) {
 
 int report(const Options& options) {
     const Mysql settings = config.Mysql;
-    Database database(Login{.user = settings.User,
-                            .password = settings.Password,
-                            .host = settings.Host,
-                            .database = settings.Database});
+    Database database(loginFrom(settings));
     const Day lastDay = today();
     // Day keys name the years 2000 to 2099 only.
     const Day firstDay = std::max(lastDay - std::chrono::days(options.days - 1),

@@ -20,7 +20,8 @@ CensusArguments readArguments(const std::vector<std::string_view>& arguments) {
 std::string usageText() {
     return "Usage: tablegrowth\n"
            "Counts the rows of every base table of one MySQL or MariaDB schema and records each\n"
-           "table's growth since yesterday in the table datastat of that schema. Run it once a day.\n"
+           "table's growth since yesterday in the table datastat of that schema. Run it once a "
+           "day.\n"
            "\n"
            "It takes no arguments. Its settings are read from app.yml in the working folder:\n"
            "  mysql:\n"

@@ -3,6 +3,7 @@
 #include "configuration/config.h"
 #include "console/log.h"
 #include "console/output.h"
+#include "datastat/growth_table.h"
 #include "mysql/database.h"
 #include "statistics/day_key.h"
 #include "statistics/growth_table.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr std::string_view kListBaseTables =
     "SELECT TABLE_NAME, TABLE_COMMENT, TABLE_SCHEMA FROM INFORMATION_SCHEMA.TABLES "
     "WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = 'BASE TABLE'";
+enum ListedColumn : std::size_t { kListedName, kListedComment, kListedSchema };
 
 // The value of a step that must not fail: a failure ends the run here.
 template <typename T>
@@ -53,29 +55,25 @@ std::string tableLine(const std::string& todayKey, const std::string& name, std:
 
 void recordGrowth() {
     const Mysql settings = config.Mysql;
-    Database database(Login{.user = settings.User,
-                            .password = settings.Password,
-                            .host = settings.Host,
-                            .database = settings.Database});
+    Database database(loginFrom(settings));
     const std::string today = TodayYYMMDD();
     const std::string yesterday = YesterdayYYMMDD();
 
     ensureGrowthTable(database);
     // Read to its end, yesterday's result is closed already when the listing starts.
-    const YesterdayCounts counts = orExit(loadYesterdayCounts(database, yesterday));
+    const DayCounts counts = orExit(loadYesterdayCounts(database, yesterday));
 
     // The listing is read whole at once: the server would abort a stream whose rows wait
     // unread behind one slow count for longer than its write timeout. Its result holds one
     // connection while the counts and inserts run on another.
     Rows listing = orExit(database.query(kListBaseTables, {settings.Database}, Delivery::Stored));
     while (orExit(listing.next())) {
-        GrowthRecord record;
-        record.name = orExit(listing.text(0));
-        record.comment = orExit(listing.text(1));
-        record.schema = orExit(listing.text(2));
-        record.count = countRows(database, record.schema, record.name);
-        orExit(recordTable(database, record, counts, today));
-        writeText(Stream::Out, tableLine(today, record.name, record.count));
+        CountedTable table{.name = orExit(listing.text(kListedName)),
+                           .comment = orExit(listing.text(kListedComment)),
+                           .schema = orExit(listing.text(kListedSchema))};
+        table.count = countRows(database, table.schema, table.name);
+        orExit(recordTable(database, table, counts, today));
+        writeText(Stream::Out, tableLine(today, table.name, table.count));
     }
     listing.close();
     database.close();

@@ -9,15 +9,16 @@
 
 namespace tablegrowth {
 
-/// Table name to the row count recorded under yesterday's day key, packed for big schemas:
+/// Table name to the row count recorded under one day key (the census's yesterday's counts),
+/// packed for big schemas:
 /// the names in one buffer and one small entry a name (about 16 bytes beside the name itself).
 /// Filled with add() in the order the server returns the rows, then sealed once; a later row
 /// for a name replaces an earlier one.
-class YesterdayCounts {
+class DayCounts {
 public:
-    YesterdayCounts() = default;
+    DayCounts() = default;
     /// The counts of `entries`, in that order, sealed (for tests and small fixed maps).
-    YesterdayCounts(std::initializer_list<std::pair<std::string_view, std::int64_t>> entries);
+    DayCounts(std::initializer_list<std::pair<std::string_view, std::int64_t>> entries);
 
     /// Adds the row for `name`. Only before seal().
     void add(std::string_view name, std::int64_t count);

@@ -1,22 +1,21 @@
-#include "statistics/yesterday_counts.h"
+#include "datastat/day_counts.h"
 
 #include <algorithm>
 
 namespace tablegrowth {
 
-YesterdayCounts::YesterdayCounts(
-    std::initializer_list<std::pair<std::string_view, std::int64_t>> entries) {
+DayCounts::DayCounts(std::initializer_list<std::pair<std::string_view, std::int64_t>> entries) {
     for (const auto& [name, count] : entries) add(name, count);
     seal();
 }
 
-void YesterdayCounts::add(std::string_view name, std::int64_t count) {
+void DayCounts::add(std::string_view name, std::int64_t count) {
     entries_.push_back({static_cast<std::uint32_t>(names_.size()),
                         static_cast<std::uint32_t>(name.size()), count});
     names_.append(name);
 }
 
-void YesterdayCounts::seal() {
+void DayCounts::seal() {
     // A stable sort keeps the rows of one name in the server's order: the last is the one kept.
     std::stable_sort(entries_.begin(), entries_.end(),
                      [this](const Entry& a, const Entry& b) { return nameOf(a) < nameOf(b); });
@@ -30,7 +29,7 @@ void YesterdayCounts::seal() {
     names_.shrink_to_fit();
 }
 
-std::optional<std::int64_t> YesterdayCounts::find(std::string_view name) const {
+std::optional<std::int64_t> DayCounts::find(std::string_view name) const {
     const auto found = std::lower_bound(
         entries_.begin(), entries_.end(), name,
         [this](const Entry& entry, std::string_view wanted) { return nameOf(entry) < wanted; });

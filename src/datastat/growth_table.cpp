@@ -1,0 +1,163 @@
+#include "datastat/growth_table.h"
+
+namespace tablegrowth {
+
+namespace {
+
+constexpr std::string_view kCreateTable =
+    "CREATE TABLE IF NOT EXISTS datastat (\n"
+    "  _id int(11) NOT NULL AUTO_INCREMENT COMMENT '[主键]自增',\n"
+    "  _catalog varchar(64) NOT NULL DEFAULT '' COMMENT '[所属database]',\n"
+    "  _name varchar(64) NOT NULL DEFAULT '' COMMENT '[表名称]',\n"
+    "  _comment varchar(64) NOT NULL DEFAULT '' COMMENT '[表描述]',\n"
+    "  _count int(11) NOT NULL DEFAULT '0' COMMENT '[数据总量]',\n"
+    "  _inccount int(11) NOT NULL DEFAULT '0' COMMENT '[数据增长量]',\n"
+    "  _intday int(11) NOT NULL DEFAULT '0' COMMENT '[统计日期]',\n"
+    "  _time datetime DEFAULT CURRENT_TIMESTAMP COMMENT '[入库时间]',\n"
+    "  PRIMARY KEY (_id)\n"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8 COMMENT='数据增长记录'";
+
+constexpr std::string_view kInsertRecord =
+    "INSERT INTO `datastat` (_catalog, _name, _comment, _count, _inccount, _intday) "
+    "VALUES (?, ?, ?, ?, ?, ?);";
+
+// The name is compared as bytes: under the column's case- and accent-insensitive collation
+// DISTINCT folds "cafe" and "café" (or "CaseT" and "caset") into one row when their counts
+// are equal, and the other name would find no count.
+constexpr std::string_view kReadDayCounts =
+    "SELECT DISTINCT CAST(`_name` AS BINARY) AS `_name`, `_count`, `_intday` FROM `datastat` "
+    "WHERE `_intday` = ?;";
+enum DayCountsColumn : std::size_t { kDayCountsName, kDayCountsCount };
+
+constexpr std::string_view kReadRecords =
+    "SELECT `_id`, `_catalog`, `_name`, `_comment`, `_count`, `_inccount`, `_intday`, "
+    "COALESCE(UNIX_TIMESTAMP(`_time`), 0) FROM `datastat` WHERE `_intday` BETWEEN ? AND ?";
+enum RecordColumn : std::size_t {
+    kRecordId,
+    kRecordSchema,
+    kRecordName,
+    kRecordComment,
+    kRecordCount,
+    kRecordGrowth,
+    kRecordDay,
+    kRecordStoredAt,
+};
+
+constexpr size_t kCommentCharacters = 64;
+
+// The length of the UTF-8 sequence that starts with `lead`, or 0 when `lead` cannot start one.
+size_t sequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// `_intday` as the six digits of its key: 90105 is "090105". A number of more digits (which
+// the census never files) stays as it is.
+std::string keyDigits(std::int64_t number) {
+    std::string digits = std::to_string(number);
+    if (number >= 0 && digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
+    return digits;
+}
+
+// The current row of kReadRecords.
+std::expected<GrowthRecord, Error> recordOf(const Rows& rows) {
+    GrowthRecord record;
+    for (const auto& [column, value] : {std::pair{kRecordId, &record.id},
+                                        {kRecordCount, &record.count},
+                                        {kRecordGrowth, &record.growth},
+                                        {kRecordStoredAt, &record.storedAt}}) {
+        auto number = rows.integer(column);
+        if (!number) return std::unexpected(number.error());
+        *value = *number;
+    }
+    for (const auto& [column, value] : {std::pair{kRecordSchema, &record.schema},
+                                        {kRecordName, &record.name},
+                                        {kRecordComment, &record.comment}}) {
+        auto text = rows.text(column);
+        if (!text) return std::unexpected(text.error());
+        *value = std::move(*text);
+    }
+    auto day = rows.integer(kRecordDay);
+    if (!day) return std::unexpected(day.error());
+    record.dayKey = keyDigits(*day);
+    return record;
+}
+
+}  // namespace
+
+void ensureGrowthTable(Database& database) {
+    (void)database.execute(kCreateTable);
+}
+
+std::expected<void, Error> insertRecord(Database& database, const GrowthRecord& record) {
+    return database.execute(
+        kInsertRecord, {record.schema, record.name, storableComment(record.comment), record.count,
+                        record.growth, record.dayKey});
+}
+
+std::expected<DayCounts, Error> readDayCounts(Database& database, const std::string& dayKey) {
+    auto rows = database.query(kReadDayCounts, {dayKey});
+    if (!rows) return std::unexpected(rows.error());
+    DayCounts counts;
+    for (;;) {
+        auto more = rows->next();
+        if (!more) return std::unexpected(more.error());
+        if (!*more) break;
+        auto name = rows->text(kDayCountsName);
+        if (!name) return std::unexpected(name.error());
+        auto count = rows->integer(kDayCountsCount);
+        if (!count) return std::unexpected(count.error());
+        counts.add(*name, *count);
+    }
+    counts.seal();
+    return counts;
+}
+
+std::expected<void, Error> readRecords(Database& database, Day firstDay, Day lastDay,
+                                       const std::function<void(GrowthRecord&&)>& take) {
+    auto rows = database.query(kReadRecords, {dayKeyNumber(firstDay), dayKeyNumber(lastDay)});
+    if (!rows) return std::unexpected(rows.error());
+    for (;;) {
+        auto more = rows->next();
+        if (!more) return std::unexpected(more.error());
+        if (!*more) return {};
+        auto record = recordOf(*rows);
+        if (!record) return std::unexpected(record.error());
+        take(std::move(*record));
+    }
+}
+
+std::string storableComment(std::string_view comment) {
+    std::string stored;
+    size_t characters = 0;
+    for (size_t i = 0; i < comment.size() && characters < kCommentCharacters; ++characters) {
+        const auto lead = static_cast<unsigned char>(comment[i]);
+        size_t length = sequenceLength(lead);
+        for (size_t k = 1; length > 0 && k < length; ++k) {
+            if (i + k >= comment.size() ||
+                !isContinuation(static_cast<unsigned char>(comment[i + k])))
+                length = 0;
+        }
+        if (length == 0) {
+            stored += '?';
+            ++i;
+        } else if (length == 4) {
+            // Outside the Basic Multilingual Plane: what a utf8 column stores in its place.
+            stored += '?';
+            i += 4;
+        } else {
+            stored.append(comment.substr(i, length));
+            i += length;
+        }
+    }
+    return stored;
+}
+
+}  // namespace tablegrowth

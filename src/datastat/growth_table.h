@@ -1,0 +1,61 @@
+#pragma once
+
+// The table `datastat`, kept in the counted schema itself: one growth record per table and
+// census run, and the tool's only memory between runs. Its layout, its statements and the
+// record type live here alone; the census writes through this file and the report reads
+// through it.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+#include "datastat/day_counts.h"
+#include "datastat/day_key.h"
+#include "mysql/database.h"
+
+namespace tablegrowth {
+
+/// One growth record: a row of `datastat`. Build it with designated initialisers.
+struct GrowthRecord {
+    std::int64_t id = 0;        ///< `_id`, given by the server: a later record has a higher one
+    std::string schema{};       ///< `_catalog`: the schema of the counted table
+    std::string name{};         ///< `_name`
+    std::string comment{};      ///< `_comment`
+    std::int64_t count = 0;     ///< `_count`: the table's rows at that census
+    std::int64_t growth = 0;    ///< `_inccount`: count minus the previous day's count
+    std::string dayKey{};       ///< `_intday` as six digits ("090105"); see datastat/day_key.h
+    std::int64_t storedAt = 0;  ///< `_time` as Unix seconds, 0 when unknown; set by the server
+};
+
+/// Creates `datastat` in the handle's schema unless a table of that name exists. The outcome
+/// is ignored on purpose: a login that may not create tables still works where the table
+/// exists, and where it does not, the next read reports it.
+void ensureGrowthTable(Database& database);
+
+/// Inserts `record` (all but `id` and `storedAt`, which the server gives), its comment cut
+/// to what the column holds (storableComment). Fails as the handle does; the server refuses
+/// a count beyond the column's 32 bits.
+[[nodiscard]] std::expected<void, Error> insertRecord(Database& database,
+                                                      const GrowthRecord& record);
+
+/// The counts filed under `dayKey` ("090105"), by table name: a later row for a name replaces
+/// an earlier one, and names are told apart byte by byte. Fails when the query or a row fails
+/// ("Error 1146 (42S02): Table 'shop.datastat' doesn't exist" where there is no table).
+[[nodiscard]] std::expected<DayCounts, Error> readDayCounts(Database& database,
+                                                            const std::string& dayKey);
+
+/// Hands each record filed under `firstDay` to `lastDay` (both included) to `take`, in the
+/// server's order (no order is asked for), streamed: never all in memory. Only reads. Fails
+/// when the query or a row fails; isMissingTable tells a schema without `datastat`.
+[[nodiscard]] std::expected<void, Error> readRecords(
+    Database& database, Day firstDay, Day lastDay, const std::function<void(GrowthRecord&&)>& take);
+
+/// A table comment as `_comment` can hold it: its first 64 characters (never half of one),
+/// with every character outside the Basic Multilingual Plane, which the table's character
+/// set cannot store, replaced by "?". Bytes that are not UTF-8 count as one "?" each.
+std::string storableComment(std::string_view comment);
+
+}  // namespace tablegrowth

@@ -1,0 +1,63 @@
+#pragma once
+
+// What the end-to-end tests of both programs share: a schema and a scratch folder of the
+// test's own, its app.yml, and a run of the real binary in that folder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "configuration/config.h"
+
+namespace tablegrowth::testing {
+
+/// A log entry's time stamp as a regular expression: "2026/12/16 09:00:01 ".
+extern const std::string kStamp;
+
+/// What a run of one of the programs left behind.
+struct ProgramRun {
+    std::string out;
+    std::string err;
+    int status = -1;  ///< the exit status; -1 when it did not exit
+};
+
+/// How a program is started. Build it with designated initialisers.
+struct RunOptions {
+    std::string arguments{};    ///< as the shell reads them
+    std::string fakeTime{};     ///< the local time it sees ("2024-02-29 12:00:00"); empty: now
+    std::string environment{};  ///< variables to set ("TZ=UTC")
+    std::string redirect{};     ///< redirections of its streams ("<&- >&-")
+};
+
+/// Runs `binary` in `folder` through the shell, its standard error into a file there.
+ProgramRun runProgram(const std::string& binary, const std::filesystem::path& folder,
+                      const RunOptions& options = {});
+
+/// Writes `folder`/app.yml with every setting of `mysql`, each in double quotes.
+void writeAppYml(const std::filesystem::path& folder, const Mysql& mysql);
+
+/// A test with a schema of its own on the sandbox, named `prefix` and the test's name, and a
+/// scratch folder; both are made anew before the test and removed after it.
+class SchemaTest : public ::testing::Test {
+protected:
+    explicit SchemaTest(std::string prefix) : prefix_(std::move(prefix)) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    /// The admin login's settings on the schema.
+    Mysql settings() const;
+
+    /// Runs each statement with the admin login on the schema, failing the test on the first
+    /// error.
+    void sql(const std::vector<std::string>& statements);
+
+    std::string schema_;
+    std::filesystem::path folder_;
+
+private:
+    std::string prefix_;
+};
+
+}  // namespace tablegrowth::testing
