@@ -1,0 +1,32 @@
+#include "report/report_fixture.h"
+
+#include <string>
+
+namespace tablegrowth::testing {
+
+History fixtureHistory() {
+    HistoryBuilder builder(dayOf(2026, 12, 1), dayOf(2026, 12, 4));
+    std::int64_t id = 0;
+    auto add = [&](const char* name, const char* comment, std::int64_t count, const char* key) {
+        ++id;
+        builder.add({.id = id,
+                     .schema = "shop",
+                     .name = name,
+                     .comment = comment,
+                     .count = count,
+                     .dayKey = key,
+                     .storedAt = 1796000000 + id});
+    };
+    for (const char* key : {"261201", "261203", "261204"}) {
+        const std::string day = key;
+        add("orders", "订单 <\"all\">", day == "261201" ? 100 : day == "261203" ? 110 : 125, key);
+        add("客户表", "客户", day == "261201" ? 50 : day == "261203" ? 49 : 47, key);
+        if (day != "261204") add("old_log", "", 500, key);
+        if (day != "261201") add("fresh", "", day == "261203" ? 7 : 9, key);
+        add("we\"ird,name\\", "a & b", 1, key);
+    }
+    add("orders", "订单 <\"all\">", 130, "261204");  // the day's later run
+    return builder.finish();
+}
+
+}  // namespace tablegrowth::testing

@@ -1,0 +1,79 @@
+// The terminal report and the day-by-day report of one table, whole, on a fixed history.
+
+#include "report/terminal_report.h"
+
+#include <gtest/gtest.h>
+
+#include "report/report_fixture.h"
+
+namespace tablegrowth {
+namespace {
+
+TEST(TerminalReport, ShowsTheFixtureWhole) {
+    const History history = testing::fixtureHistory();
+    EXPECT_EQ(
+        terminalReport(summarize(history), "shop", 20, false),
+        "shop: 2026-12-01 to 2026-12-04 (4 days, 3 with a census), 5 tables, 187 rows (-464)\n"
+        "table         rows  change  per day        %  trend\n"
+        "orders         130     +30    +10.0   +30.0%  ▁▃█\n"
+        "fresh            9      +9     +3.0            ▁█    new\n"
+        "we\"ird,name\\     1       0      0.0     0.0%  ▁▁▁\n"
+        "客户表          47      -3     -1.0    -6.0%  █▆▁    shrinking\n"
+        "old_log          0    -500   -166.7  -100.0%  ▁▁     dropped\n");
+}
+
+TEST(TerminalReport, ColoursTheChangesOnATerminalAndShowsTheTopOnly) {
+    const History history = testing::fixtureHistory();
+    EXPECT_EQ(
+        terminalReport(summarize(history), "shop", 2, true),
+        "shop: 2026-12-01 to 2026-12-04 (4 days, 3 with a census), 5 tables, 187 rows (-464)\n"
+        "table   rows  change  per day       %  trend\n"
+        "orders   130  \x1b[32m   +30\x1b[0m  \x1b[32m  +10.0\x1b[0m  \x1b[32m+30.0%\x1b[0m  ▁▃█\n"
+        "fresh      9  \x1b[32m    +9\x1b[0m  \x1b[32m   +3.0\x1b[0m           ▁█    new\n");
+}
+
+TEST(TerminalReport, AlignsChineseNamesByDisplayWidth) {
+    GrowthSummary summary;
+    summary.schema = "shop";
+    summary.firstDay = *dayOfKey(261201);
+    summary.lastDay = *dayOfKey(261202);
+    summary.censusDays = {summary.firstDay, summary.lastDay};
+    TableGrowth wide;
+    wide.name = "客户表";
+    wide.rowsNow = 12;
+    wide.change = 2;
+    wide.perDay = 2;
+    wide.daily = {10, 12};
+    TableGrowth narrow = wide;
+    narrow.name = "ab";
+    narrow.isNew = true;
+    summary.tables = {wide, narrow};
+    summary.totalRows = 24;
+    summary.totalChange = 4;
+    EXPECT_EQ(terminalReport(summary, "", 20, false),
+              "shop: 2026-12-01 to 2026-12-02 (2 days, 2 with a census), 2 tables, 24 rows (+4)\n"
+              "table   rows  change  per day  %  trend\n"
+              "客户表    12      +2     +2.0     ▁█\n"
+              "ab        12      +2     +2.0     ▁█     new\n");
+}
+
+TEST(TableDayReport, ShowsOneTableDayByDayOrSaysItHasNoRecords) {
+    const History history = testing::fixtureHistory();
+    EXPECT_EQ(tableDayReport(history, &history.tables.at("orders"), "shop", "orders"),
+              "shop.orders: 2026-12-01 to 2026-12-04\n"
+              "date        rows  change  days\n"
+              "2026-12-01   100\n"
+              "2026-12-03   110     +10     2\n"
+              "2026-12-04   130     +20     1\n");
+    EXPECT_EQ(tableDayReport(history, nullptr, "shop", "nothing"),
+              "shop.nothing: no growth records from 2026-12-01 to 2026-12-04\n");
+}
+
+TEST(Sparkline, ScalesBetweenLowestAndHighest) {
+    EXPECT_EQ(sparkline({1, 2, 3, 4, 5, 6, 7, 8}), "▁▂▃▄▅▆▇█");
+    EXPECT_EQ(sparkline({5, std::nullopt, 5}), "▁ ▁");
+    EXPECT_EQ(sparkline({}), "");
+}
+
+}  // namespace
+}  // namespace tablegrowth
