@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         writeText(Stream::Out, arguments.request == CensusRequest::Usage
                                    ? usageText()
                                    : "tablegrowth " TABLEGROWTH_VERSION "\n");
-        if (auto lost = writeFailure()) logFatal(*lost);
+        if (auto lost = writeFailure()) logFatal(lost->message);
         return 0;
     }
     if (!arguments.ignored.empty()) logLine(ignoredArgumentsMessage(arguments.ignored));

@@ -91,10 +91,12 @@ TEST_F(DatabaseTest, BoundAndPlainStatementsCarryTextsAndIntegers) {
     ASSERT_TRUE(plain->next().value());
     EXPECT_EQ(plain->text(0).value(), "零 'quoted' `x`");
     EXPECT_EQ(plain->integer(1).value(), 0);
+    // Failures name the column and the statement.
+    const std::string statement = "\"SELECT name, n, NULL FROM t WHERE n = 0\"";
     EXPECT_EQ(plain->integer(0).error().message,
-              "column 1: \"零 'quoted' `x`\" is not a 64-bit integer");
-    EXPECT_EQ(plain->text(2).error().message, "column 3 is NULL");
-    EXPECT_EQ(plain->text(3).error().message, "no column 4 in this row");
+              "column 1 of " + statement + ": \"零 'quoted' `x`\" is not a 64-bit integer");
+    EXPECT_EQ(plain->text(2).error().message, "column 3 of " + statement + " is NULL");
+    EXPECT_EQ(plain->text(3).error().message, "no column 4 of " + statement + " in this row");
     EXPECT_FALSE(plain->next().value());
 }
 
@@ -346,7 +348,10 @@ TEST_F(DatabaseTest, StoredResultIsReadWholeWhenTheStatementRuns) {
     int read = 1;
     while (rows->next().value()) ++read;
     EXPECT_EQ(read, 20000);
-    EXPECT_EQ(rows->integer(1).error().message, "no column 2 in this row");
+    // A long statement is named by its start.
+    EXPECT_EQ(rows->integer(1).error().message,
+              "no column 2 of \"SELECT CONNECTION_ID(), seq FROM seq_1_to_20000 WHERE seq > "
+              "...\" in this row");
 }
 
 // A server of its own, killed while a statement runs.

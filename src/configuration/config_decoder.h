@@ -37,7 +37,7 @@ struct DecodeWork {
 /// "document contains excessive aliasing". The work is linear in the document's size and the
 /// keys its merges visit; `work`, when given, receives what it was.
 /// Whatever was decoded before or besides a failure stays in `into`.
-std::expected<void, Error> decodeConfig(std::string_view content, Config& into,
-                                        DecodeWork* work = nullptr);
+[[nodiscard]] std::expected<void, Error> decodeConfig(std::string_view content, Config& into,
+                                                      DecodeWork* work = nullptr);
 
 }  // namespace tablegrowth

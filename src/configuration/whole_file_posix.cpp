@@ -3,7 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstring>
+
+#include "common/system_error.h"
 
 namespace tablegrowth {
 
@@ -11,28 +12,36 @@ namespace {
 
 // The text starts with "open" whichever step failed: to its reader the file could not be opened.
 Error failure(const std::string& path, int error) {
-    return {"open " + path + ": " + std::strerror(error)};
+    return systemError("open " + path, error);
 }
+
+// An open descriptor, closed when it goes out of scope.
+struct Descriptor {
+    explicit Descriptor(int opened) : fd(opened) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
 
 }  // namespace
 
 std::expected<std::string, Error> readWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(failure(path, errno));
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) return std::unexpected(failure(path, errno));
     std::string content;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return std::unexpected(failure(path, error));
+            return std::unexpected(failure(path, errno));
         }
         content.append(buffer, static_cast<size_t>(got));
     }
-    ::close(fd);
     return content;
 }
 

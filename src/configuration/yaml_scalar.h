@@ -27,6 +27,6 @@ bool isNull(const YamlNode& scalar);
 bool tagFitsText(const YamlNode& scalar);
 
 /// Decodes base64 text, ignoring line breaks and blanks; nullopt when it is not valid base64.
-std::optional<std::string> decodeBase64(std::string_view text);
+[[nodiscard]] std::optional<std::string> decodeBase64(std::string_view text);
 
 }  // namespace tablegrowth

@@ -7,16 +7,40 @@ namespace tablegrowth {
 
 namespace {
 
-std::string lineError(std::size_t zeroBasedLine, const std::string& problem) {
-    return "yaml: line " + std::to_string(zeroBasedLine + 1) + ": " + problem;
+Error lineError(std::size_t zeroBasedLine, const std::string& problem) {
+    return {"yaml: line " + std::to_string(zeroBasedLine + 1) + ": " + problem};
 }
 
-std::string parserError(const yaml_parser_t& parser) {
+Error parserError(const yaml_parser_t& parser) {
     const std::string problem = parser.problem ? parser.problem : "unknown problem";
     // The reader checks the encoding before any line is counted: it knows only an offset.
-    if (parser.error == YAML_READER_ERROR) return "yaml: " + problem;
+    if (parser.error == YAML_READER_ERROR) return {"yaml: " + problem};
     return lineError(parser.problem_mark.line, problem);
 }
+
+// libyaml's parser, deleted when it goes out of scope.
+struct Parser {
+    Parser() { ready = yaml_parser_initialize(&state) != 0; }
+    ~Parser() {
+        if (ready) yaml_parser_delete(&state);
+    }
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+    yaml_parser_t state{};
+    bool ready = false;
+};
+
+// One event of the parser, deleted when it goes out of scope.
+struct Event {
+    Event() = default;
+    ~Event() {
+        if (parsed) yaml_event_delete(&state);
+    }
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    yaml_event_t state{};
+    bool parsed = false;
+};
 
 const char* text(const yaml_char_t* value) {
     return value ? reinterpret_cast<const char*>(value) : nullptr;
@@ -27,7 +51,7 @@ class TreeBuilder {
 public:
     explicit TreeBuilder(YamlDocument& document) : document_(document) {}
 
-    std::expected<void, std::string> add(const yaml_event_t& event) {
+    std::expected<void, Error> add(const yaml_event_t& event) {
         switch (event.type) {
             case YAML_DOCUMENT_START_EVENT: {
                 const auto* version = event.data.document_start.version_directive;
@@ -112,26 +136,21 @@ private:
 }  // namespace
 
 std::expected<YamlDocument, Error> parseFirstDocument(std::string_view content) {
-    yaml_parser_t parser;
-    if (!yaml_parser_initialize(&parser)) return std::unexpected(Error{"yaml: out of memory"});
-    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(content.data()),
-                                 content.size());
+    Parser parser;
+    if (!parser.ready) return std::unexpected(Error{"yaml: out of memory"});
+    yaml_parser_set_input_string(
+        &parser.state, reinterpret_cast<const unsigned char*>(content.data()), content.size());
     YamlDocument document;
     TreeBuilder builder(document);
-    std::expected<void, std::string> outcome;
-    for (bool done = false; !done && outcome;) {
-        yaml_event_t event;
-        if (!yaml_parser_parse(&parser, &event)) {
-            outcome = std::unexpected(parserError(parser));
-            break;
-        }
+    for (bool done = false; !done;) {
+        Event event;
+        event.parsed = yaml_parser_parse(&parser.state, &event.state) != 0;
+        if (!event.parsed) return std::unexpected(parserError(parser.state));
         // Only the first document counts: what follows its end is never read.
-        done = event.type == YAML_DOCUMENT_END_EVENT || event.type == YAML_STREAM_END_EVENT;
-        outcome = builder.add(event);
-        yaml_event_delete(&event);
+        done = event.state.type == YAML_DOCUMENT_END_EVENT ||
+               event.state.type == YAML_STREAM_END_EVENT;
+        if (auto added = builder.add(event.state); !added) return std::unexpected(added.error());
     }
-    yaml_parser_delete(&parser);
-    if (!outcome) return std::unexpected(Error{outcome.error()});
     return document;
 }
 

@@ -36,6 +36,6 @@ struct YamlDocument {
 /// texts are UTF-8. On a syntax error, invalid text, an unknown anchor or a %YAML version
 /// other than 1.1 the result is the failure's text: "yaml: line N: <problem>" where a line
 /// is known, "yaml: <problem>" otherwise, with libyaml's own problem texts.
-std::expected<YamlDocument, Error> parseFirstDocument(std::string_view content);
+[[nodiscard]] std::expected<YamlDocument, Error> parseFirstDocument(std::string_view content);
 
 }  // namespace tablegrowth

@@ -1,24 +1,24 @@
 #include "console/output.h"
 
+#include "common/system_error.h"
 #include "console/output_failures.h"
 
 namespace tablegrowth {
 
 namespace {
 
-std::optional<std::string> failures[2];
+std::optional<Error> failures[2];
 
 }  // namespace
 
-void noteWriteFailure(Stream stream, const std::string& reason) {
-    std::optional<std::string>& first = failures[stream == Stream::Out ? 0 : 1];
+void noteWriteFailure(Stream stream, int code) {
+    std::optional<Error>& first = failures[stream == Stream::Out ? 0 : 1];
     if (!first)
-        first = std::string(stream == Stream::Out ? "write standard output: "
-                                                  : "write standard error: ") +
-                reason;
+        first = systemError(
+            stream == Stream::Out ? "write standard output" : "write standard error", code);
 }
 
-std::optional<std::string> writeFailure() {
+std::optional<Error> writeFailure() {
     return failures[0] ? failures[0] : failures[1];
 }
 

@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <string>
+
 #include <string_view>
+#include "common/error.h"
 
 namespace tablegrowth {
 
@@ -24,6 +26,6 @@ bool isTerminal(Stream stream);
 
 /// The first failed write of the program, standard output's before standard error's:
 /// "write standard output: No space left on device". Nullopt when every write succeeded.
-std::optional<std::string> writeFailure();
+[[nodiscard]] std::optional<Error> writeFailure();
 
 }  // namespace tablegrowth

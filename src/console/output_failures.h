@@ -2,13 +2,12 @@
 
 // Shared by the platform writers of console/output: where a failed write is kept.
 
-#include <string>
-
 #include "console/output.h"
 
 namespace tablegrowth {
 
-/// Keeps `reason`, the system's message, unless `stream` failed before.
-void noteWriteFailure(Stream stream, const std::string& reason);
+/// Keeps the failure of a write to `stream` with the system's error number `code`, unless
+/// `stream` failed before.
+void noteWriteFailure(Stream stream, int code);
 
 }  // namespace tablegrowth

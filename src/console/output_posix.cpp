@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 #include <cerrno>
-#include <cstring>
 
 #include "console/output_failures.h"
 
@@ -20,7 +19,7 @@ void writeText(Stream stream, std::string_view text) {
         const ssize_t written = ::write(fd, text.data(), text.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            noteWriteFailure(stream, std::strerror(errno));
+            noteWriteFailure(stream, errno);
             return;
         }
         text.remove_prefix(static_cast<size_t>(written));

@@ -22,7 +22,7 @@ HANDLE standardHandle(Stream stream) {
 // closed: such a stream has nowhere to write, like a missing one, and no write to it is lost.
 void noteFailedWrite(Stream stream, DWORD error) {
     if (error == ERROR_INVALID_HANDLE) return;
-    noteWriteFailure(stream, systemMessage(error));
+    noteWriteFailure(stream, static_cast<int>(error));
 }
 
 }  // namespace

@@ -22,6 +22,6 @@ struct ServerAddress {
 /// - "" as 127.0.0.1 port 3306.
 /// Fails, naming the text, when the port is not a number from 1 to 65535 or the brackets of
 /// an IPv6 literal do not close.
-std::expected<ServerAddress, Error> serverAddressOf(std::string_view host);
+[[nodiscard]] std::expected<ServerAddress, Error> serverAddressOf(std::string_view host);
 
 }  // namespace tablegrowth

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/system_error.h"
 #include "mysql/os.h"
 #include "mysql/probe.h"
 
@@ -62,10 +63,12 @@ void prepareClientLibrary() {
 // connections) carries a SQLSTATE only if the server put one in; the library fills in "HY000"
 // either way, and frees the packet before it could be asked.
 struct Opening {
+    /// The address being connected to, as failure texts name it.
+    std::string shown{};
     /// Why the connection failed before the library read a byte of the server: the system's
     /// reason (refused, unreachable, reset), for which the library's own text carries a stale
     /// error number, or the client's refusal of a malformed first packet.
-    std::string failure;
+    std::optional<Error> failure{};
     bool firstPacketSeen = false;
     /// The length the first packet's header announces, and what it is.
     std::uint32_t announcedLength = 0;
@@ -88,7 +91,7 @@ int peekAtFirstPacket(SocketHandle socket, int ready, int timeoutMs, Opening& op
     opening.firstPacketSeen = true;
     const auto start = peekArriving(socket, 5, timeoutMs);
     if (!start) {
-        opening.failure = start.error();
+        opening.failure = systemError("connect to " + opening.shown, start.error());
         return -1;
     }
     if (start->size() < 4) return ready;
@@ -99,10 +102,10 @@ int peekAtFirstPacket(SocketHandle socket, int ready, int timeoutMs, Opening& op
     if (opening.announcedLength >= kSplitPacketLength) {
         // Refused here rather than left to the library, which may instead wait for ever for
         // the 16 MB that were announced.
-        opening.failure =
-            "the client refused the server's first packet as malformed (its "
-            "header announces " +
-            std::to_string(opening.announcedLength) + " bytes)";
+        opening.failure = Error{"connect to " + opening.shown +
+                                ": the client refused the server's first packet as malformed "
+                                "(its header announces " +
+                                std::to_string(opening.announcedLength) + " bytes)"};
         errno = EPROTO;
         return -1;
     }
@@ -121,10 +124,11 @@ int peekAtFirstPacket(SocketHandle socket, int ready, int timeoutMs, Opening& op
 int waitForServer(my_socket socket, my_bool forReading, int timeoutMs) {
     const auto handle = static_cast<SocketHandle>(socket);
     Opening* opening = openingConnection;
-    std::string failure;
+    int failure = 0;
     const int ready = waitForSocket(handle, forReading, timeoutMs, failure);
     if (!opening) return ready;
-    if (!failure.empty() && opening->failure.empty()) opening->failure = failure;
+    if (failure != 0 && !opening->failure)
+        opening->failure = systemError("connect to " + opening->shown, failure);
     if (ready <= 0 || forReading || opening->firstPacketSeen) return ready;
     return peekAtFirstPacket(handle, ready, timeoutMs, *opening);
 }
@@ -175,8 +179,7 @@ Error loginFailure(MYSQL& mysql, const ServerAddress& address, const Opening& op
     if (code == CR_CONNECTION_ERROR || code == CR_CONN_HOST_ERROR || code == CR_UNKNOWN_HOST ||
         code == CR_IPSOCK_ERROR || lost) {
         // The library's text carries a stale error number; the waits saw the system's reason.
-        if (!opening.failure.empty())
-            return {"connect to " + address.shown + ": " + opening.failure};
+        if (opening.failure) return *opening.failure;
     }
     if (code == CR_CONNECTION_ERROR || code == CR_CONN_HOST_ERROR || code == CR_UNKNOWN_HOST ||
         code == CR_IPSOCK_ERROR) {
@@ -251,11 +254,14 @@ std::optional<Error> unsendableLogin(const Login& login) {
     return std::nullopt;
 }
 
-std::optional<std::string> refusedOption(MYSQL* mysql, const std::vector<ClientOption>& options) {
+std::expected<void, Error> applyOptions(MYSQL* mysql, const std::vector<ClientOption>& options,
+                                        std::string_view shown) {
     for (const ClientOption& option : options) {
-        if (mysql_optionsv(mysql, option.option, option.value) != 0) return option.name;
+        if (mysql_optionsv(mysql, option.option, option.value) != 0)
+            return std::unexpected(Error{"connect to " + std::string(shown) +
+                                         ": the client library refused the option " + option.name});
     }
-    return std::nullopt;
+    return {};
 }
 
 std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& login,
@@ -293,11 +299,10 @@ std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& lo
     // No TLS option is set: some fall back to a plain connection silently, and the SHA-256
     // method then sends the password in clear. Without TLS the SHA-2 methods fetch the
     // server's RSA key and send the password encrypted with it.
-    if (auto refused = refusedOption(mysql, options))
-        return std::unexpected(Error{"connect to " + address.shown +
-                                     ": the client library refused the option " + *refused});
+    if (auto applied = applyOptions(mysql, options, address.shown); !applied)
+        return std::unexpected(applied.error());
 
-    Opening opening;
+    Opening opening{.shown = address.shown};
     openingConnection = &opening;
     const bool connected =
         mysql_real_connect(mysql, address.host.c_str(), login.user.c_str(), login.password.c_str(),

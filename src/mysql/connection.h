@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/error.h"
@@ -35,7 +36,7 @@ struct StatementFailure {
 
 /// Why `login` cannot be handed to the client library intact, whose interface ends a text at
 /// its first NUL character: "mysql.database holds a NUL character". Nullopt when it can.
-std::optional<Error> unsendableLogin(const Login& login);
+[[nodiscard]] std::optional<Error> unsendableLogin(const Login& login);
 
 /// One setting of a connection, as mysql_optionsv takes it.
 struct ClientOption {
@@ -44,14 +45,17 @@ struct ClientOption {
     const char* name;  ///< how a refusal names it
 };
 
-/// Sets each of `options` on `mysql`, in order; the name of the first one the library
-/// refuses, or nullopt when it took them all.
-std::optional<std::string> refusedOption(MYSQL* mysql, const std::vector<ClientOption>& options);
+/// Sets each of `options` on `mysql`, in order. Fails at the first one the library refuses,
+/// naming it and the address `shown`: "connect to db:3306: the client library refused the
+/// option MYSQL_OPT_PROTOCOL".
+[[nodiscard]] std::expected<void, Error> applyOptions(MYSQL* mysql,
+                                                      const std::vector<ClientOption>& options,
+                                                      std::string_view shown);
 
 /// Opens and logs in one connection to `address` (see Database for what it speaks). Fails,
 /// naming it, when the library refuses one of the options that make it so.
-std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& login,
-                                                                 const ServerAddress& address);
+[[nodiscard]] std::expected<std::unique_ptr<Connection>, Error> openConnection(
+    const Login& login, const ServerAddress& address);
 
 /// Whether an idle connection can take a statement: its socket still works and holds no data.
 bool isUsableWhileIdle(const Connection& connection);

@@ -213,7 +213,24 @@ bool isMissingTable(const Error& error) {
     return error.serverCode == ER_NO_SUCH_TABLE;
 }
 
-Rows::Rows(std::unique_ptr<RowsState> state) : state_(std::move(state)) {}
+namespace {
+
+// Statements are named by their first characters in failure texts; a whole listing query
+// would bury the column that failed.
+constexpr std::size_t kShownStatement = 60;
+
+std::string shownStatement(std::string_view sql) {
+    if (sql.size() <= kShownStatement) return std::string(sql);
+    // Never half of a UTF-8 character.
+    std::size_t cut = kShownStatement;
+    while (cut > 0 && (static_cast<unsigned char>(sql[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(sql.substr(0, cut)) + "...";
+}
+
+}  // namespace
+
+Rows::Rows(std::unique_ptr<RowsState> state, std::string_view sql)
+    : state_(std::move(state)), statement_(shownStatement(sql)) {}
 Rows::Rows(Rows&&) noexcept = default;
 Rows& Rows::operator=(Rows&&) noexcept = default;
 Rows::~Rows() = default;
@@ -231,10 +248,10 @@ std::expected<bool, Error> Rows::next() {
 }
 
 std::expected<std::string, Error> Rows::text(std::size_t column) const {
+    const std::string named = "column " + std::to_string(column + 1) + " of \"" + statement_ + "\"";
     if (!state_ || column >= state_->row.size())
-        return std::unexpected(Error{"no column " + std::to_string(column + 1) + " in this row"});
-    if (!state_->row[column])
-        return std::unexpected(Error{"column " + std::to_string(column + 1) + " is NULL"});
+        return std::unexpected(Error{"no " + named + " in this row"});
+    if (!state_->row[column]) return std::unexpected(Error{named + " is NULL"});
     return *state_->row[column];
 }
 
@@ -245,7 +262,8 @@ std::expected<std::int64_t, Error> Rows::integer(std::size_t column) const {
     const char* end = value->data() + value->size();
     const auto [stop, error] = std::from_chars(value->data(), end, number);
     if (value->empty() || error != std::errc() || stop != end)
-        return std::unexpected(Error{"column " + std::to_string(column + 1) + ": \"" + *value +
+        return std::unexpected(Error{"column " + std::to_string(column + 1) + " of \"" +
+                                     statement_ + "\": \"" + *value +
                                      "\" is not a 64-bit integer"});
     return number;
 }
@@ -305,7 +323,7 @@ std::expected<Rows, Error> Database::query(std::string_view sql,
                 state->prepared = std::move(*statement);
             }
             state->connection = std::move(connection);
-            return Rows(std::move(state));
+            return Rows(std::move(state), sql);
         });
 }
 

@@ -36,7 +36,7 @@ namespace tablegrowth {
 
 /// Whether `error` is the server's report that a table the statement names does not exist
 /// (error 1146).
-bool isMissingTable(const Error& error);
+[[nodiscard]] bool isMissingTable(const Error& error);
 
 /// A value bound to a "?" of a statement: a text or a signed 64-bit integer.
 using BoundValue = std::variant<std::string, std::int64_t>;
@@ -68,23 +68,25 @@ public:
     /// 1317 (70100): Query execution was interrupted"), or "invalid connection" when the
     /// connection broke.
     /// An exhausted or failed result is closed at once; later calls return false.
-    std::expected<bool, Error> next();
+    [[nodiscard]] std::expected<bool, Error> next();
 
     /// The value in `column` (0-based) of the current row, as text. Fails for NULL and for a
-    /// column the result does not have.
-    std::expected<std::string, Error> text(std::size_t column) const;
+    /// column the result does not have, naming the column (1-based) and the statement:
+    /// "column 2 of \"SELECT _name, _count FROM datastat ...\" is NULL".
+    [[nodiscard]] std::expected<std::string, Error> text(std::size_t column) const;
 
     /// The value in `column` of the current row as a signed 64-bit integer. Fails for NULL and
-    /// for a value that is not an integer in that range.
-    std::expected<std::int64_t, Error> integer(std::size_t column) const;
+    /// for a value that is not an integer in that range, naming the column and the statement.
+    [[nodiscard]] std::expected<std::int64_t, Error> integer(std::size_t column) const;
 
     /// Ends the result (see above). Further calls do nothing.
     void close();
 
 private:
     friend class Database;
-    explicit Rows(std::unique_ptr<RowsState> state);
+    Rows(std::unique_ptr<RowsState> state, std::string_view sql);
     std::unique_ptr<RowsState> state_;
+    std::string statement_;  ///< how failures name the statement: its start
 };
 
 /// The handle on one server: makes connections as statements need them and keeps up to two
@@ -108,14 +110,14 @@ public:
     /// Runs a statement that returns rows. Without values it goes as plain text; with values,
     /// as a server-side prepared statement with each value bound, released when the result
     /// closes. A Stored result has all its rows read (or its failure found) before this returns.
-    std::expected<Rows, Error> query(std::string_view sql,
-                                     const std::vector<BoundValue>& values = {},
-                                     Delivery delivery = Delivery::Streamed);
+    [[nodiscard]] std::expected<Rows, Error> query(std::string_view sql,
+                                                   const std::vector<BoundValue>& values = {},
+                                                   Delivery delivery = Delivery::Streamed);
 
     /// Runs a statement without a result (rows it returns anyway are dropped). A prepared
     /// statement is released right after it has run.
-    std::expected<void, Error> execute(std::string_view sql,
-                                       const std::vector<BoundValue>& values = {});
+    [[nodiscard]] std::expected<void, Error> execute(std::string_view sql,
+                                                     const std::vector<BoundValue>& values = {});
 
     /// Ends each idle connection with the protocol's quit command and closes its socket.
     /// Connections still held by open results end when those close. Further calls do nothing.

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/error.h"
 
 namespace tablegrowth {
 
@@ -27,18 +30,19 @@ bool peerHasGoneAway(SocketHandle socket);
 /// the timeout (errno ETIMEDOUT), below 0 when waiting failed.
 /// A socket found failed while waiting to write (a connect refused, unreachable or reset)
 /// has its pending error taken: the call returns below 0 with that error in errno (and in
-/// WSAGetLastError on Windows), and `failure` receives the system's text for it. This is how
-/// the end of a non-blocking connect is waited for, on every system the tool runs on.
-int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, std::string& failure);
+/// WSAGetLastError on Windows), and `failure` receives its number (see common/system_error.h).
+/// This is how the end of a non-blocking connect is waited for, on every system the tool runs
+/// on.
+int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, int& failure);
 
 /// Waits, for at most `timeoutMs` milliseconds (negative: without limit), until `count` bytes
 /// have arrived on `socket`, or the peer has closed the connection, or the socket has failed.
 /// Returns the bytes that arrived (at most `count`; empty when none came), left there for the
-/// next read; or, when the socket failed, the system's text for its error ("Connection reset
-/// by peer"), which is taken from the socket and left in errno (and in WSAGetLastError on
-/// Windows) as a failed connect leaves it.
-std::expected<std::string, std::string> peekArriving(SocketHandle socket, std::size_t count,
-                                                     int timeoutMs);
+/// next read; or, when the socket failed, its error number (ECONNRESET), which is taken from
+/// the socket and left in errno (and in WSAGetLastError on Windows) as a failed connect
+/// leaves it.
+[[nodiscard]] std::expected<std::string, int> peekArriving(SocketHandle socket, std::size_t count,
+                                                           int timeoutMs);
 
 /// One address that a host name resolves to, in the form the system's connect takes.
 struct ResolvedAddress {
@@ -48,14 +52,15 @@ struct ResolvedAddress {
     std::string bytes;  ///< the socket address itself
 };
 
-/// The addresses of `host` port `port` for TCP, or the system's reason why the lookup failed
-/// ("Name or service not known").
-std::expected<std::vector<ResolvedAddress>, std::string> resolveAddresses(const std::string& host,
-                                                                          std::uint16_t port);
+/// The addresses of `host` port `port` for TCP, or why the lookup failed, in the system's
+/// words: "lookup db.example: Name or service not known".
+[[nodiscard]] std::expected<std::vector<ResolvedAddress>, Error> resolveAddresses(
+    const std::string& host, std::uint16_t port);
 
-/// Opens a TCP connection to `address` and closes it again; the system's reason when that
-/// fails ("Connection refused").
-std::expected<void, std::string> tryConnecting(const ResolvedAddress& address);
+/// Opens a TCP connection to `address` and closes it again; when that fails, why, in the
+/// system's words, naming the address as `shown`: "connect to 127.0.0.1:1: Connection refused".
+[[nodiscard]] std::expected<void, Error> tryConnecting(const ResolvedAddress& address,
+                                                       std::string_view shown);
 
 /// The folder the client library may load login-method plugins from. The library loads the
 /// plugin a server names before it checks the allowed methods, so this folder must be one no

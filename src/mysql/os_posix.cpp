@@ -8,7 +8,8 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "common/system_error.h"
 
 namespace tablegrowth {
 
@@ -28,19 +29,19 @@ bool peerHasGoneAway(SocketHandle socket) {
 
 namespace {
 
-// Takes the pending error of `socket` (SO_ERROR) and returns the system's text for it, with
-// errno set to it; empty when there was none.
-std::string takeSocketError(int socket) {
+// Takes the pending error of `socket` (SO_ERROR) and returns it, with errno set to it; 0 when
+// there was none.
+int takeSocketError(int socket) {
     int error = 0;
     socklen_t size = sizeof error;
-    if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error == 0) return "";
+    if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error == 0) return 0;
     errno = error;
-    return std::strerror(error);
+    return error;
 }
 
 }  // namespace
 
-int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, std::string& failure) {
+int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, int& failure) {
     pollfd watch{static_cast<int>(socket), static_cast<short>(forReading ? POLLIN : POLLOUT), 0};
     int ready;
     do {
@@ -49,13 +50,13 @@ int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, std::stri
     if (ready == 0) errno = ETIMEDOUT;
     if (ready > 0 && !forReading && (watch.revents & POLLERR)) {
         failure = takeSocketError(watch.fd);
-        if (!failure.empty()) return -1;
+        if (failure != 0) return -1;
     }
     return ready;
 }
 
-std::expected<std::string, std::string> peekArriving(SocketHandle socket, std::size_t count,
-                                                     int timeoutMs) {
+std::expected<std::string, int> peekArriving(SocketHandle socket, std::size_t count,
+                                             int timeoutMs) {
     const int fd = static_cast<int>(socket);
     // With its low-water mark at `count`, poll reports the socket readable only once that
     // many bytes are in, or the peer has closed or reset the connection.
@@ -71,27 +72,25 @@ std::expected<std::string, std::string> peekArriving(SocketHandle socket, std::s
     } while (ready < 0 && errno == EINTR);
     setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &mark, sizeof mark);
     if (ready > 0 && (watch.revents & POLLERR)) {
-        std::string failure = takeSocketError(fd);
-        if (!failure.empty()) return std::unexpected(std::move(failure));
+        if (const int failure = takeSocketError(fd); failure != 0) return std::unexpected(failure);
     }
     if (ready <= 0 || !(watch.revents & (POLLIN | POLLRDHUP))) return "";
     std::string bytes(count, '\0');
     const ssize_t got = ::recv(fd, bytes.data(), count, MSG_PEEK | MSG_DONTWAIT);
-    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-        return std::unexpected(std::strerror(errno));
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return std::unexpected(errno);
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return bytes;
 }
 
-std::expected<std::vector<ResolvedAddress>, std::string> resolveAddresses(const std::string& host,
-                                                                          std::uint16_t port) {
+std::expected<std::vector<ResolvedAddress>, Error> resolveAddresses(const std::string& host,
+                                                                    std::uint16_t port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const int lookup = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (lookup != 0)
-        return std::unexpected(lookup == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(lookup));
+    if (lookup == EAI_SYSTEM) return std::unexpected(systemError("lookup " + host, errno));
+    if (lookup != 0) return std::unexpected(Error{"lookup " + host + ": " + gai_strerror(lookup)});
     std::vector<ResolvedAddress> addresses;
     for (addrinfo* address = found; address; address = address->ai_next) {
         addresses.push_back(
@@ -102,14 +101,15 @@ std::expected<std::vector<ResolvedAddress>, std::string> resolveAddresses(const 
     return addresses;
 }
 
-std::expected<void, std::string> tryConnecting(const ResolvedAddress& address) {
+std::expected<void, Error> tryConnecting(const ResolvedAddress& address, std::string_view shown) {
+    const std::string what = "connect to " + std::string(shown);
     const int fd = ::socket(address.family, address.type | SOCK_CLOEXEC, address.protocol);
-    if (fd < 0) return std::unexpected(std::strerror(errno));
+    if (fd < 0) return std::unexpected(systemError(what, errno));
     const int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(address.bytes.data()),
                                     static_cast<socklen_t>(address.bytes.size()));
     const int error = errno;
     ::close(fd);
-    if (connected != 0) return std::unexpected(std::strerror(error));
+    if (connected != 0) return std::unexpected(systemError(what, error));
     return {};
 }
 

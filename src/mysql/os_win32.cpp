@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-#include "windows/system_text.h"
+#include "common/system_error.h"
 
 namespace tablegrowth {
 
@@ -28,11 +28,11 @@ bool peerHasGoneAway(SocketHandle socket) {
 namespace {
 
 // Sets `error` as the calling thread's socket error and errno, as a failed connect leaves
-// them, and returns the system's text for it.
-std::string failureOf(int error) {
+// them, and returns it.
+int failureOf(int error) {
     WSASetLastError(error);
     errno = error;
-    return systemMessage(static_cast<unsigned long>(error));
+    return error;
 }
 
 // Takes the pending error of `socket` (SO_ERROR); 0 when there was none.
@@ -46,7 +46,7 @@ int takeSocketError(SOCKET socket) {
 
 }  // namespace
 
-int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, std::string& failure) {
+int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, int& failure) {
     const SOCKET s = static_cast<SOCKET>(socket);
     if (forReading) {
         WSAPOLLFD watch{s, POLLRDNORM, 0};
@@ -86,8 +86,8 @@ int waitForSocket(SocketHandle socket, bool forReading, int timeoutMs, std::stri
     return ready;
 }
 
-std::expected<std::string, std::string> peekArriving(SocketHandle socket, std::size_t count,
-                                                     int timeoutMs) {
+std::expected<std::string, int> peekArriving(SocketHandle socket, std::size_t count,
+                                             int timeoutMs) {
     const SOCKET s = static_cast<SOCKET>(socket);
     // Windows has no low-water mark for poll: bytes that have arrived are looked at again
     // every few milliseconds until `count` are in.
@@ -114,14 +114,14 @@ std::expected<std::string, std::string> peekArriving(SocketHandle socket, std::s
     }
 }
 
-std::expected<std::vector<ResolvedAddress>, std::string> resolveAddresses(const std::string& host,
-                                                                          std::uint16_t port) {
+std::expected<std::vector<ResolvedAddress>, Error> resolveAddresses(const std::string& host,
+                                                                    std::uint16_t port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const int lookup = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (lookup != 0) return std::unexpected(systemMessage(static_cast<unsigned long>(lookup)));
+    if (lookup != 0) return std::unexpected(systemError("lookup " + host, lookup));
     std::vector<ResolvedAddress> addresses;
     for (addrinfo* address = found; address; address = address->ai_next) {
         addresses.push_back(
@@ -132,15 +132,15 @@ std::expected<std::vector<ResolvedAddress>, std::string> resolveAddresses(const 
     return addresses;
 }
 
-std::expected<void, std::string> tryConnecting(const ResolvedAddress& address) {
+std::expected<void, Error> tryConnecting(const ResolvedAddress& address, std::string_view shown) {
+    const std::string what = "connect to " + std::string(shown);
     const SOCKET s = ::socket(address.family, address.type, address.protocol);
-    if (s == INVALID_SOCKET)
-        return std::unexpected(systemMessage(static_cast<unsigned long>(WSAGetLastError())));
+    if (s == INVALID_SOCKET) return std::unexpected(systemError(what, WSAGetLastError()));
     const int connected = ::connect(s, reinterpret_cast<const sockaddr*>(address.bytes.data()),
                                     static_cast<int>(address.bytes.size()));
     const int error = WSAGetLastError();
     closesocket(s);
-    if (connected != 0) return std::unexpected(systemMessage(static_cast<unsigned long>(error)));
+    if (connected != 0) return std::unexpected(systemError(what, error));
     return {};
 }
 

@@ -80,7 +80,7 @@ int report(const Options& options) {
                   terminalReport(summary, settings.Database, static_cast<std::size_t>(options.top),
                                  isTerminal(Stream::Out)));
     }
-    if (auto lost = writeFailure()) logFatal(*lost);
+    if (auto lost = writeFailure()) logFatal(lost->message);
     return 0;
 }
 

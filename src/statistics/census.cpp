@@ -78,7 +78,7 @@ void recordGrowth() {
     listing.close();
     database.close();
     // Every table is recorded by now; a lost console line still fails the run, after the fact.
-    if (auto lost = writeFailure()) logFatal(*lost);
+    if (auto lost = writeFailure()) logFatal(lost->message);
 }
 
 }  // namespace tablegrowth

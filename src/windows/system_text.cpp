@@ -23,17 +23,4 @@ std::string utf8From(std::wstring_view text) {
     return narrow;
 }
 
-std::string systemMessage(unsigned long error) {
-    wchar_t* message = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    if (length == 0 || message == nullptr) return "error " + std::to_string(error);
-    std::string text = utf8From(std::wstring_view(message, length));
-    LocalFree(message);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
-
 }  // namespace tablegrowth

@@ -13,8 +13,4 @@ std::wstring utf16From(std::string_view text);
 /// `text` (UTF-16) as UTF-8.
 std::string utf8From(std::wstring_view text);
 
-/// The system's own message for the error code `error` (GetLastError, WSAGetLastError or a
-/// getaddrinfo result), in the user's language, without its trailing line end.
-std::string systemMessage(unsigned long error);
-
 }  // namespace tablegrowth
