@@ -16,6 +16,7 @@
 #include "console/log.h"
 #include "console/output.h"
 #include "console/standard_streams.h"
+#include "datastat/day_key.h"
 #include "mysql/database.h"
 #include "report/csv_report.h"
 #include "report/file_writer.h"
