@@ -24,6 +24,15 @@ TEST(DayCounts, KeepsTheLastRowOfANameAndFindsByName) {
     EXPECT_EQ(DayCounts{}.find("x"), std::nullopt);
 }
 
+// The name of table `i` of the test below: tables of a few prefixes, interleaved.
+std::string tableName(int i) {
+    std::string name = "t";
+    name += std::to_string(i % 7);
+    name += '_';
+    name += std::to_string(i);
+    return name;
+}
+
 TEST(DayCounts, TheLastRowOfANameWinsAmongManyRows) {
     // Enough rows that sorting them is not stable by accident (small ranges are sorted by
     // insertion, which keeps their order): every name comes eight times, interleaved, its
@@ -32,15 +41,12 @@ TEST(DayCounts, TheLastRowOfANameWinsAmongManyRows) {
     constexpr int kRounds = 8;
     DayCounts counts;
     for (int round = 0; round < kRounds; ++round) {
-        for (int i = kNames - 1; i >= 0; --i)
-            counts.add("t" + std::to_string(i % 7) + "_" + std::to_string(i), round * 1000 + i);
+        for (int i = kNames - 1; i >= 0; --i) counts.add(tableName(i), round * 1000 + i);
     }
     counts.seal();
     ASSERT_EQ(counts.size(), static_cast<size_t>(kNames));
     for (int i = 0; i < kNames; ++i) {
-        EXPECT_EQ(counts.find("t" + std::to_string(i % 7) + "_" + std::to_string(i)),
-                  (kRounds - 1) * 1000 + i)
-            << i;
+        EXPECT_EQ(counts.find(tableName(i)), (kRounds - 1) * 1000 + i) << i;
     }
 }
 
