@@ -23,13 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::adminExecute;
+using testing::adminLogin;
 using testing::kStamp;
 using testing::ProgramRun;
-using testing::runProgram;
-using testing::writeAppYml;
-using testing::adminLogin;
 using testing::runCommand;
+using testing::runProgram;
 using testing::sandbox;
+using testing::writeAppYml;
 
 class ReportTest : public testing::SchemaTest {
 protected:
@@ -93,26 +93,34 @@ TEST_F(ReportTest, TerminalReportRanksTablesByGrowth) {
     EXPECT_EQ(run.err, "");
     const std::string title =
         "tg_report_TerminalReportRanksTablesByGrowth: 2026-12-01 to 2026-12-07 "
-        "(7 days, 6 with a census), 4 tables, 365 rows (-285)\n";
+        "(7 days, 6 with a census), 4 tables, 865 rows (+215)\n"
+        "incomplete census 2026-12-06: 1 of 4 tables not recorded\n";
     EXPECT_EQ(run.out, title +
                            "table      rows  change  per day        %  trend\n"
                            "orders      300    +200    +33.3  +200.0%  ▁▁▂▂▃█\n"
                            "new_table    21     +21     +3.5              ▁▅█  new\n"
                            "客户表       44      -6     -1.0   -12.0%  █▇▆▃▂▁  shrinking\n"
-                           "old_log       0    -500    -83.3  -100.0%  ▁▁▁▁    dropped\n");
+                           "old_log     500       0      0.0     0.0%  ▁▁▁▁    not recorded since "
+                           "12-05\n");
     // A window from before 2000 starts in 2000: day keys name no earlier year. Its first
     // census day is 30 November, which recorded orders alone (999 rows): the other tables
-    // count as new from there.
+    // count as new from there (-699 + 21 + 44 + 500).
     const ProgramRun all = report("--days 36500");
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(all.out.substr(0, all.out.find('\n')),
               schema_ +
-                  ": 2000-01-01 to 2026-12-07 (9838 days, 7 with a census), 4 tables, 365 "
-                  "rows (-634)");
+                  ": 2000-01-01 to 2026-12-07 (9838 days, 7 with a census), 4 tables, 865 "
+                  "rows (-134)");
+    // A window whose first day had no census starts from each table's record before it.
+    const ProgramRun missed = report("--days 4");
+    EXPECT_NE(missed.out.find("\norders      300    +180"), std::string::npos) << missed.out;
+    EXPECT_NE(missed.out.find("\nnew_table    21     +21"), std::string::npos) << missed.out;
+    EXPECT_NE(missed.out.find("\n客户表       44      -4"), std::string::npos) << missed.out;
     const ProgramRun top = report("--days 7 --top 1");
     EXPECT_EQ(top.out, title +
                            "table   rows  change  per day        %  trend\n"
-                           "orders   300    +200    +33.3  +200.0%  ▁▁▂▂▃█\n");
+                           "orders   300    +200    +33.3  +200.0%  ▁▁▂▂▃█\n"
+                           "… 3 more tables, 0 of them unchanged\n");
 }
 
 TEST_F(ReportTest, OneTableDayByDay) {
@@ -191,7 +199,7 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
               "gauge tablegrowth_table_rows_change_window orders 7 200.0\n"
               "gauge tablegrowth_table_rows_change_window new_table 7 21.0\n"
               "gauge tablegrowth_table_rows_change_window 客户表 7 -6.0\n"
-              "gauge tablegrowth_table_rows_change_window old_log 7 -500.0\n"
+              "gauge tablegrowth_table_rows_change_window old_log 7 0.0\n"
               "gauge tablegrowth_last_record_timestamp_seconds - - " +
                   runCommand("TZ=:/etc/localtime date -d '2026-12-07 12:00:00' +%s.0"));
 }
@@ -224,8 +232,9 @@ TEST_F(ReportTest, PageOpensInABrowserWithItsChartsAndTable) {
     EXPECT_EQ(charts, 5u) << "the total and four tables";
     // The browser writes the DOM back with quotes in text as they are.
     for (const std::string row :
-         {"<td>orders</td><td>订单, \"all\"</td><td class=\"n\">300</td>",
-          "<td>客户表</td><td>客户</td><td class=\"n\">44</td>", "<td class=\"mark\">dropped</td>"})
+         {"<td><bdi>orders</bdi></td><td><bdi>订单, \"all\"</bdi></td><td class=\"n\">300</td>",
+          "<td><bdi>客户表</bdi></td><td><bdi>客户</bdi></td><td class=\"n\">44</td>",
+          "<td class=\"mark\">not recorded since 12-05</td>"})
         EXPECT_NE(dom.find(row), std::string::npos) << row;
     for (int attempt = 0; attempt < 3 && !fs::exists(folder_ / "page.png"); ++attempt)
         runCommand(browser + "--screenshot=" + (folder_ / "page.png").string() + " " + url +
@@ -252,6 +261,144 @@ TEST_F(ReportTest, WithoutRecordsTheReportSaysSo) {
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.err, "");
     EXPECT_NE(empty.out.find("no growth records"), std::string::npos);
+}
+
+TEST_F(ReportTest, ACensusThatFailedPartWayIsNotADrop) {
+    // The census itself, with a login that may create and write, in a folder of its own.
+    const fs::path census = folder_ / "census";
+    fs::create_directories(census);
+    writeAppYml(census, settings());
+    auto runCensus = [&](const std::string& day) {
+        return runProgram(TABLEGROWTH_BINARY, census, {.fakeTime = day + " 09:00:00"});
+    };
+    std::vector<std::string> tables;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+        tables.push_back(std::string("CREATE TABLE `") + name + "` (id INT)");
+        tables.push_back(std::string("INSERT INTO `") + name + "` SELECT seq FROM seq_1_to_1000");
+    }
+    sql(tables);
+    ASSERT_EQ(runCensus("2026-12-05").status, 0);
+    ASSERT_EQ(runCensus("2026-12-06").status, 0);
+    // A table that cannot be counted: the next census stops there, after some tables.
+    sql({"CREATE TABLE base1 (id INT) ENGINE=MyISAM",
+         "CREATE TABLE broken (id INT) ENGINE=MRG_MyISAM UNION=(base1)", "DROP TABLE base1"});
+    const ProgramRun failed = runCensus("2026-12-07");
+    ASSERT_EQ(failed.status, 1);
+    ASSERT_NE(failed.err.find("Error 1168"), std::string::npos) << failed.err;
+
+    const ProgramRun run = report("--days 3");
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Every table still has its 1,000 rows: none is shown dropped, none changed.
+    EXPECT_EQ(run.out.find("-1,000"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("dropped"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("8 tables, 8,000 rows (0)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("not recorded since 12-06"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nincomplete census 2026-12-07: "), std::string::npos) << run.out;
+}
+
+TEST_F(ReportTest, ShowsTheConfiguredSchemaAlone) {
+    recordAWeek();
+    // Records of another schema, as a dump loaded here brings them along.
+    adminExecute({"INSERT INTO `" + schema_ +
+                  "`.datastat (_catalog, _name, _count, _intday) VALUES ('a_copy', 'orders', "
+                  "5000, 261207), ('a_copy', 'elsewhere', 1, 261207)"});
+    const ProgramRun run = report("--days 7");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with(schema_ + ": ")) << run.out;
+    EXPECT_NE(run.out.find("orders      300    +200"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("elsewhere"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::regex_match(
+        run.err, std::regex(kStamp +
+                            "2 records of other schemas in datastat were left out: the "
+                            "report shows " +
+                            schema_ + " only\n")))
+        << run.err;
+}
+
+TEST_F(ReportTest, NamesCannotDriveTheTerminal) {
+    recordAWeek();
+    adminExecute({"INSERT INTO `" + schema_ +
+                  "`.datastat (_catalog, _name, _count, _intday) VALUES ('" + schema_ +
+                  "', CONCAT('evil', CHAR(27), ']0;owned', CHAR(7), CHAR(27), '[2J'), 3, 261207)"});
+    // On a terminal (a pseudo-terminal that `script` gives it), colours and all.
+    const std::string run = runCommand("cd '" + folder_.string() +
+                                       "' && script -qec \"ASAN_OPTIONS=verify_asan_link_order=0 "
+                                       "faketime '2026-12-07 18:00:00' " TABLEGROWTH_REPORT_BINARY
+                                       " --days 7\" /dev/null");
+    EXPECT_NE(run.find("evil\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << run;
+    EXPECT_EQ(run.find("\x1b]0;"), std::string::npos) << "the window's title can be set";
+    EXPECT_EQ(run.find("\x1b[2J"), std::string::npos) << "the screen can be wiped";
+    EXPECT_NE(run.find("\x1b[32m"), std::string::npos) << "a terminal gets colours";
+}
+
+TEST_F(ReportTest, OptionsAreReadAsAnOperatorMeansThem) {
+    recordAWeek();
+    // Numbers are decimal: 030 is 30 days, not 24.
+    EXPECT_NE(report("--days 030").out.find("(30 days,"), std::string::npos);
+    for (const std::string bad : {"--days 0x10", "--days 08x", "--top 1e3"}) {
+        const ProgramRun run = report(bad);
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_NE(run.err.find("not a number"), std::string::npos) << bad << ": " << run.err;
+    }
+    for (const std::string bad : {"--table ''", "--html ''", "--prometheus ''", "--config ''"}) {
+        const ProgramRun run = report(bad);
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_NE(run.err.find("must not be empty"), std::string::npos) << bad << ": " << run.err;
+    }
+    // --csv with --table: that table's CSV.
+    const ProgramRun csv = report("--days 7 --csv --table old_log");
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.out,
+              "date,schema,table,rows,change,days\r\n"
+              "2026-12-01," +
+                  schema_ +
+                  ",old_log,500,,\r\n"
+                  "2026-12-02," +
+                  schema_ +
+                  ",old_log,500,0,1\r\n"
+                  "2026-12-03," +
+                  schema_ +
+                  ",old_log,500,0,1\r\n"
+                  "2026-12-05," +
+                  schema_ + ",old_log,500,0,2\r\n");
+    // "-" is standard output.
+    const ProgramRun metrics = report("--days 7 --prometheus - --csv --table none");
+    EXPECT_EQ(metrics.status, 0);
+    EXPECT_TRUE(metrics.out.starts_with("# HELP tablegrowth_table_rows ")) << metrics.out;
+    EXPECT_FALSE(fs::exists(folder_ / "-"));
+    // Settings from another file than app.yml, from another folder.
+    fs::rename(folder_ / "app.yml", folder_ / "report.yml");
+    const fs::path elsewhere = folder_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    const ProgramRun configured = runProgram(
+        TABLEGROWTH_REPORT_BINARY, elsewhere,
+        {.arguments = "--days 7 --config ../report.yml", .fakeTime = "2026-12-07 18:00:00"});
+    EXPECT_EQ(configured.status, 0) << configured.err;
+    EXPECT_NE(configured.out.find("orders      300    +200"), std::string::npos);
+    const ProgramRun missing =
+        runProgram(TABLEGROWTH_REPORT_BINARY, elsewhere, {.arguments = "--config nowhere.yml"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("错误读取文件: open nowhere.yml: No such file or directory"),
+              std::string::npos)
+        << missing.err;
+}
+
+TEST_F(ReportTest, AHandMadeRecordWithoutACountIsNamed) {
+    // A datastat made by hand, whose columns allow what the tool's never hold.
+    adminExecute({"CREATE TABLE `" + schema_ +
+                      "`.datastat (_id INT AUTO_INCREMENT PRIMARY KEY, _catalog VARCHAR(64), "
+                      "_name VARCHAR(64), _comment VARCHAR(64), _count BIGINT, _inccount BIGINT, "
+                      "_intday INT, _time DATETIME)",
+                  "INSERT INTO `" + schema_ +
+                      "`.datastat (_catalog, _name, _comment, _count, _inccount, _intday) "
+                      "VALUES ('" +
+                      schema_ + "', 'ok', '', 1, 0, 261207), ('" + schema_ +
+                      "', 'broken', '', NULL, 0, 261207)"});
+    const ProgramRun run = report("--days 7");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(std::regex_match(
+        run.err, std::regex(kStamp + "the datastat record with _id 2 has no _count \\(NULL\\)\n")))
+        << run.err;
 }
 
 TEST_F(ReportTest, FailuresEndWithTheirOwnExitStatus) {

@@ -18,8 +18,12 @@ Login loginFrom(const Mysql& settings) {
 }
 
 void loadConfig() {
+    loadConfigFrom("app.yml");
+}
+
+void loadConfigFrom(const std::string& path) {
     std::string content;
-    if (auto read = readWholeFile("app.yml")) {
+    if (auto read = readWholeFile(path)) {
         content = std::move(*read);
     } else {
         logLine("错误读取文件: " + read.error().message);

@@ -34,4 +34,8 @@ extern Config config;
 /// the program. Call once, first thing in main.
 void loadConfig();
 
+/// loadConfig with the file at `path` in place of "app.yml" (the report's --config); the
+/// failures name that path.
+void loadConfigFrom(const std::string& path);
+
 }  // namespace tablegrowth

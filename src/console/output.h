@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,9 @@ void writeText(Stream stream, std::string_view text);
 /// Whether `stream` is an interactive terminal (a console window on Windows), where colours
 /// and other terminal codes may be used.
 bool isTerminal(Stream stream);
+
+/// The width in cells of the terminal `stream` is, 0 when it is none (a file, a pipe).
+std::size_t terminalWidth(Stream stream);
 
 /// The first failed write of the program, standard output's before standard error's:
 /// "write standard output: No space left on device". Nullopt when every write succeeded.

@@ -1,11 +1,19 @@
 #include "console/output.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <cerrno>
 
 #include "console/output_failures.h"
 
 namespace tablegrowth {
+
+std::size_t terminalWidth(Stream stream) {
+    winsize size{};
+    const int fd = stream == Stream::Out ? STDOUT_FILENO : STDERR_FILENO;
+    if (::isatty(fd) != 1 || ::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
 
 bool isTerminal(Stream stream) {
     return ::isatty(stream == Stream::Out ? STDOUT_FILENO : STDERR_FILENO) == 1;

@@ -27,6 +27,13 @@ void noteFailedWrite(Stream stream, DWORD error) {
 
 }  // namespace
 
+std::size_t terminalWidth(Stream stream) {
+    HANDLE handle = standardHandle(stream);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!handle || !GetConsoleScreenBufferInfo(handle, &info)) return 0;
+    return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
 bool isTerminal(Stream stream) {
     HANDLE handle = standardHandle(stream);
     DWORD mode = 0;

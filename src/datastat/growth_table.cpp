@@ -29,9 +29,25 @@ constexpr std::string_view kReadDayCounts =
     "WHERE `_intday` = ?;";
 enum DayCountsColumn : std::size_t { kDayCountsName, kDayCountsCount };
 
+#define TABLEGROWTH_RECORD_COLUMNS                                               \
+    "`_id`, `_catalog`, `_name`, `_comment`, `_count`, `_inccount`, `_intday`, " \
+    "COALESCE(UNIX_TIMESTAMP(`_time`), 0)"
+
 constexpr std::string_view kReadRecords =
-    "SELECT `_id`, `_catalog`, `_name`, `_comment`, `_count`, `_inccount`, `_intday`, "
-    "COALESCE(UNIX_TIMESTAMP(`_time`), 0) FROM `datastat` WHERE `_intday` BETWEEN ? AND ?";
+    "SELECT " TABLEGROWTH_RECORD_COLUMNS " FROM `datastat` WHERE `_intday` BETWEEN ? AND ?";
+
+// A table's last record is that of its latest day, the highest `_id` of that day: the highest
+// of day and id taken as one number (the day above the id's 32 bits), in one pass over the
+// table; the records are then fetched by their key. Names are grouped as bytes, as the census
+// tells them apart.
+constexpr std::string_view kReadLastRecordsBefore =
+    "SELECT " TABLEGROWTH_RECORD_COLUMNS
+    " FROM (SELECT MAX((`_intday` << 32) | `_id`) & 4294967295 AS `last` FROM `datastat` "
+    "WHERE `_catalog` = ? AND `_intday` < ? GROUP BY CAST(`_name` AS BINARY)) AS `lasts` "
+    "JOIN `datastat` ON `_id` = `lasts`.`last`";
+#undef TABLEGROWTH_RECORD_COLUMNS
+
+// The columns of both, by position, and how a failure names them.
 enum RecordColumn : std::size_t {
     kRecordId,
     kRecordSchema,
@@ -42,6 +58,8 @@ enum RecordColumn : std::size_t {
     kRecordDay,
     kRecordStoredAt,
 };
+constexpr const char* kRecordColumnNames[] = {"_id",    "_catalog",  "_name",   "_comment",
+                                              "_count", "_inccount", "_intday", "_time"};
 
 constexpr size_t kCommentCharacters = 64;
 
@@ -69,6 +87,13 @@ std::string keyDigits(std::int64_t number) {
 // The current row of kReadRecords.
 std::expected<GrowthRecord, Error> recordOf(const Rows& rows) {
     GrowthRecord record;
+    // A table made by hand may hold NULLs the tool's own never does.
+    for (std::size_t column = kRecordSchema; column <= kRecordDay; ++column) {
+        if (rows.isNull(column))
+            return std::unexpected(Error{"the datastat record with _id " +
+                                         rows.text(kRecordId).value_or("?") + " has no " +
+                                         kRecordColumnNames[column] + " (NULL)"});
+    }
     for (const auto& [column, value] : {std::pair{kRecordId, &record.id},
                                         {kRecordCount, &record.count},
                                         {kRecordGrowth, &record.growth},
@@ -120,9 +145,12 @@ std::expected<DayCounts, Error> readDayCounts(Database& database, const std::str
     return counts;
 }
 
-std::expected<void, Error> readRecords(Database& database, Day firstDay, Day lastDay,
-                                       const std::function<void(GrowthRecord&&)>& take) {
-    auto rows = database.query(kReadRecords, {dayKeyNumber(firstDay), dayKeyNumber(lastDay)});
+namespace {
+
+std::expected<void, Error> forEachRecord(Database& database, std::string_view sql,
+                                         const std::vector<BoundValue>& values,
+                                         const std::function<void(GrowthRecord&&)>& take) {
+    auto rows = database.query(sql, values);
     if (!rows) return std::unexpected(rows.error());
     for (;;) {
         auto more = rows->next();
@@ -132,6 +160,20 @@ std::expected<void, Error> readRecords(Database& database, Day firstDay, Day las
         if (!record) return std::unexpected(record.error());
         take(std::move(*record));
     }
+}
+
+}  // namespace
+
+std::expected<void, Error> readRecords(Database& database, Day firstDay, Day lastDay,
+                                       const std::function<void(GrowthRecord&&)>& take) {
+    return forEachRecord(database, kReadRecords, {dayKeyNumber(firstDay), dayKeyNumber(lastDay)},
+                         take);
+}
+
+std::expected<void, Error> readLastRecordsBefore(Database& database, const std::string& schema,
+                                                 Day day,
+                                                 const std::function<void(GrowthRecord&&)>& take) {
+    return forEachRecord(database, kReadLastRecordsBefore, {schema, dayKeyNumber(day)}, take);
 }
 
 std::string storableComment(std::string_view comment) {

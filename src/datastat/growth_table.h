@@ -49,9 +49,18 @@ void ensureGrowthTable(Database& database);
 
 /// Hands each record filed under `firstDay` to `lastDay` (both included) to `take`, in the
 /// server's order (no order is asked for), streamed: never all in memory. Only reads. Fails
-/// when the query or a row fails; isMissingTable tells a schema without `datastat`.
+/// when the query or a row fails; isMissingTable tells a schema without `datastat`. A NULL
+/// where a record must hold a value names the record: "the datastat record with _id 17 has
+/// no _count (NULL)".
 [[nodiscard]] std::expected<void, Error> readRecords(
     Database& database, Day firstDay, Day lastDay, const std::function<void(GrowthRecord&&)>& take);
+
+/// Hands to `take`, for each table of `schema` recorded before `day`, its last such record
+/// (of its latest day key, the highest `_id` of that day), tables told apart byte by byte.
+/// Only reads; fails as readRecords.
+[[nodiscard]] std::expected<void, Error> readLastRecordsBefore(
+    Database& database, const std::string& schema, Day day,
+    const std::function<void(GrowthRecord&&)>& take);
 
 /// A table comment as `_comment` can hold it: its first 64 characters (never half of one),
 /// with every character outside the Basic Multilingual Plane, which the table's character

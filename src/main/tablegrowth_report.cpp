@@ -39,6 +39,7 @@ struct Options {
     std::optional<std::string> htmlFile;
     bool csv = false;
     std::optional<std::string> prometheusFile;
+    std::string configFile = "app.yml";
 };
 
 Day today() {
@@ -46,7 +47,12 @@ Day today() {
     return dayOf(now.year, now.month, now.day);
 }
 
+// Writes a whole file, or standard output for "-".
 void writeFile(const std::string& path, const std::string& text) {
+    if (path == "-") {
+        writeText(Stream::Out, text);
+        return;
+    }
     if (auto written = writeFileWhole(path, text); !written) logFatal(written.error().message);
 }
 
@@ -57,33 +63,48 @@ int report(const Options& options) {
     // Day keys name the years 2000 to 2099 only.
     const Day firstDay = std::max(lastDay - std::chrono::days(options.days - 1),
                                   Day(std::chrono::year(2000) / 1 / 1));
-    auto stored = loadHistory(database, firstDay, lastDay);
+    auto stored = loadHistory(database, settings.Database, firstDay, lastDay);
     if (!stored) logFatal(stored.error().message);
     database.close();
     const History& history = stored->history;
     const GrowthSummary summary = summarize(history);
     if (!stored->tableExists)
         logLine(settings.Database + " has no table datastat yet: tablegrowth has not run on it");
+    if (history.otherSchemasRecords > 0)
+        logLine(std::to_string(history.otherSchemasRecords) +
+                " records of other schemas in datastat were left out: the report shows " +
+                settings.Database + " only");
 
-    if (options.htmlFile)
-        writeFile(*options.htmlFile, htmlReport(summary, settings.Database, options.top));
+    if (options.htmlFile) writeFile(*options.htmlFile, htmlReport(summary, options.top));
     if (options.prometheusFile)
         writeFile(*options.prometheusFile, prometheusReport(history, summary));
+    const auto found = options.table ? history.tables.find(*options.table) : history.tables.end();
+    const TableHistory* table = found == history.tables.end() ? nullptr : &found->second;
     if (options.csv) {
-        writeText(Stream::Out, csvReport(history));
+        writeText(Stream::Out, options.table ? csvTableReport(table) : csvReport(history));
     } else if (options.table) {
-        const auto found = history.tables.find(*options.table);
-        writeText(Stream::Out,
-                  tableDayReport(history, found == history.tables.end() ? nullptr : &found->second,
-                                 settings.Database, *options.table));
+        writeText(Stream::Out, tableDayReport(history, table, *options.table));
     } else {
-        writeText(Stream::Out,
-                  terminalReport(summary, settings.Database, static_cast<std::size_t>(options.top),
-                                 isTerminal(Stream::Out)));
+        writeText(Stream::Out, terminalReport(summary, static_cast<std::size_t>(options.top),
+                                              isTerminal(Stream::Out), terminalWidth(Stream::Out)));
     }
     if (auto lost = writeFailure()) logFatal(lost->message);
     return 0;
 }
+
+// Numbers are read as decimal ("030" is 30, never octal); anything else is not a number.
+const CLI::Validator kDecimal(
+    [](std::string& text) -> std::string {
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+            return "not a number: " + text;
+        text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+        return "";
+    },
+    "", "decimal");
+
+const CLI::Validator kNotEmpty(
+    [](std::string& text) -> std::string { return text.empty() ? "must not be empty" : ""; }, "",
+    "not empty");
 
 }  // namespace
 
@@ -96,20 +117,32 @@ int main(int argc, char** argv) {
         "tablegrowth-report"};
     app.set_version_flag("--version", std::string("tablegrowth-report ") + TABLEGROWTH_VERSION);
     app.add_option("--days", options.days, "days of history to show, today's included")
+        ->transform(kDecimal)
         ->check(CLI::Range(1, 36500))
         ->type_name("N")
         ->capture_default_str();
-    app.add_option("--top", options.top, "tables to show, those of largest growth first")
+    app.add_option("--top", options.top, "tables to show, those of biggest change first")
+        ->transform(kDecimal)
         ->check(CLI::Range(1, 1000000))
         ->type_name("N")
         ->capture_default_str();
-    app.add_option("--table", options.table, "one table day by day instead")->type_name("NAME");
-    app.add_option("--html", options.htmlFile, "also write a self-contained web page to FILE")
+    app.add_option("--table", options.table, "one table day by day instead (with --csv: its CSV)")
+        ->check(kNotEmpty)
+        ->type_name("NAME");
+    app.add_option("--html", options.htmlFile,
+                   "also write a self-contained web page to FILE (- for standard output)")
+        ->check(kNotEmpty)
         ->type_name("FILE");
     app.add_flag("--csv", options.csv, "one CSV line per table and day instead (RFC 4180)");
     app.add_option("--prometheus", options.prometheusFile,
-                   "also write the figures for the node exporter's textfile collector to FILE")
+                   "also write the figures for the node exporter's textfile collector to FILE "
+                   "(- for standard output)")
+        ->check(kNotEmpty)
         ->type_name("FILE");
+    app.add_option("--config", options.configFile, "the settings file")
+        ->check(kNotEmpty)
+        ->type_name("FILE")
+        ->capture_default_str();
     app.get_formatter()->column_width(24);
     try {
         app.parse(argc, argv);
@@ -124,6 +157,6 @@ int main(int argc, char** argv) {
                                    "\nRun with --help to see the options.\n");
         return kBadArguments;
     }
-    loadConfig();
+    loadConfigFrom(options.configFile);
     return report(options);
 }

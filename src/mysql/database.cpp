@@ -268,6 +268,10 @@ std::expected<std::int64_t, Error> Rows::integer(std::size_t column) const {
     return number;
 }
 
+bool Rows::isNull(std::size_t column) const {
+    return state_ && column < state_->row.size() && !state_->row[column];
+}
+
 void Rows::close() {
     state_.reset();
 }

@@ -79,6 +79,10 @@ public:
     /// for a value that is not an integer in that range, naming the column and the statement.
     [[nodiscard]] std::expected<std::int64_t, Error> integer(std::size_t column) const;
 
+    /// Whether the value in `column` of the current row is NULL (false for a column the result
+    /// does not have).
+    [[nodiscard]] bool isNull(std::size_t column) const;
+
     /// Ends the result (see above). Further calls do nothing.
     void close();
 

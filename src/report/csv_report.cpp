@@ -15,24 +15,49 @@ std::string csvField(std::string_view field) {
     return quoted;
 }
 
-std::string csvReport(const History& history) {
-    std::string out = "date,schema,table,rows,change,days\r\n";
-    for (const auto& [name, table] : history.tables) {
-        for (const DayRow& row : dayRows(table)) {
-            out += dateText(row.day);
-            out += ',';
-            out += csvField(table.schema);
-            out += ',';
-            out += csvField(name);
-            out += ',';
-            out += std::to_string(row.rows);
-            out += ',';
-            if (row.change) out += std::to_string(*row.change);
-            out += ',';
-            if (row.days) out += std::to_string(*row.days);
-            out += "\r\n";
-        }
+std::string spreadsheetSafe(std::string_view field) {
+    // A spreadsheet takes a field that starts so for a formula; the quote makes it text.
+    if (!field.empty() &&
+        std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+        return "'" + std::string(field);
+    return std::string(field);
+}
+
+namespace {
+
+constexpr std::string_view kHeader = "date,schema,table,rows,change,days\r\n";
+
+// The lines of one table, oldest first.
+std::string csvLines(const TableHistory& table) {
+    std::string out;
+    for (const DayRow& row : dayRows(table)) {
+        out += dateText(row.day);
+        out += ',';
+        out += csvField(spreadsheetSafe(table.schema));
+        out += ',';
+        out += csvField(spreadsheetSafe(table.name));
+        out += ',';
+        out += std::to_string(row.rows);
+        out += ',';
+        if (row.change) out += std::to_string(*row.change);
+        out += ',';
+        if (row.days) out += std::to_string(*row.days);
+        out += "\r\n";
     }
+    return out;
+}
+
+}  // namespace
+
+std::string csvReport(const History& history) {
+    std::string out(kHeader);
+    for (const auto& [name, table] : history.tables) out += csvLines(table);
+    return out;
+}
+
+std::string csvTableReport(const TableHistory* table) {
+    std::string out(kHeader);
+    if (table) out += csvLines(*table);
     return out;
 }
 

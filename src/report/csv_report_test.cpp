@@ -10,6 +10,17 @@ namespace {
 TEST(CsvReport, ShowsTheFixtureWhole) {
     EXPECT_EQ(csvReport(testing::fixtureHistory()),
               "date,schema,table,rows,change,days\r\n"
+              "2026-12-01,shop,'=cmd|\x1b[2J\xe2\x80\xae"
+              ",3,,\r\n"
+              "2026-12-03,shop,'=cmd|\x1b[2J\xe2\x80\xae"
+              ",3,0,2\r\n"
+              "2026-12-04,shop,'=cmd|\x1b[2J\xe2\x80\xae"
+              ",3,0,1\r\n"
+              "2026-12-03,shop,archive,40,,\r\n"
+              "2026-12-04,shop,archive,41,1,1\r\n"
+              "2026-12-01,shop,datastat,6,,\r\n"
+              "2026-12-03,shop,datastat,13,7,2\r\n"
+              "2026-12-04,shop,datastat,20,7,1\r\n"
               "2026-12-03,shop,fresh,7,,\r\n"
               "2026-12-04,shop,fresh,9,2,1\r\n"
               "2026-12-01,shop,old_log,500,,\r\n"

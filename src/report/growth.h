@@ -2,47 +2,82 @@
 
 // What the report computes from a History: each table's growth over the window.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/history.h"
 
 namespace tablegrowth {
 
-/// One table over the window, from its counts on the window's first and last census days.
+/// The table the census keeps its records in: the report shows it apart from the others.
+inline constexpr std::string_view kRecordTable = "datastat";
+
+/// One table over the window.
 struct TableGrowth {
     std::string schema;
     std::string name;
     std::string comment;
-    std::int64_t rowsBefore = 0;    ///< on the first census day; 0 for a new table
-    std::int64_t rowsNow = 0;       ///< on the last census day; 0 for a dropped table
-    std::int64_t change = 0;        ///< rowsNow - rowsBefore
-    double perDay = 0;              ///< change over the days between those two census days
+    /// Its count where the window starts: its last record on or before the window's first
+    /// day, else its first record in the window.
+    std::int64_t rowsBefore = 0;
+    std::int64_t rowsNow = 0;       ///< its last recorded count
+    std::int64_t change = 0;        ///< rowsNow - rowsBefore (saturated to 64 bits)
+    double perDay = 0;              ///< change over the days between those two records
     std::optional<double> percent;  ///< change against rowsBefore; none when that was 0
-    bool isNew = false;             ///< first recorded after the first census day
-    bool isDropped = false;         ///< recorded before, but not on the last census day
+    /// No record before the window, and first recorded after the window's first census day,
+    /// or on a first census after the window's first day while other tables have older
+    /// records.
+    bool isNew = false;
+    /// The day of its last record, when the window's last census day has none of it: it may
+    /// have been dropped, or that census failed before it.
+    std::optional<Day> notRecordedSince;
     /// Count of each census day of the window (History::censusDays), nullopt where the
     /// table has no record that day.
     std::vector<std::optional<std::int64_t>> daily;
 };
 
+/// A census day of the window that lacks records of tables recorded on the census day before.
+struct IncompleteDay {
+    Day day{};
+    std::size_t missing = 0;   ///< tables of the census day before not recorded on this one
+    std::size_t expected = 0;  ///< tables recorded on the census day before
+};
+
 /// The window's growth, table by table.
 struct GrowthSummary {
-    std::string schema;  ///< as the records name it; empty without records
+    std::string schema;  ///< the schema of the records
     Day firstDay{};      ///< the window asked for
     Day lastDay{};
     std::vector<Day> censusDays;
-    std::vector<TableGrowth> tables;        ///< largest change first; equal changes by name
-    std::int64_t totalRows = 0;             ///< sum of rowsNow
-    std::int64_t totalChange = 0;           ///< sum of change
-    std::vector<std::int64_t> dailyTotals;  ///< per census day, the sum of its counts
+    /// Every table but `datastat`, the biggest change first whichever its sign; among equal
+    /// changes a new, shrinking or unrecorded table first, then by name.
+    std::vector<TableGrowth> tables;
+    std::optional<TableGrowth> recordTable;  ///< `datastat` itself, apart
+    std::int64_t totalRows = 0;              ///< sum of rowsNow (saturated), datastat aside
+    std::int64_t totalChange = 0;            ///< sum of change (saturated), datastat aside
+    /// Per census day, the sum of each table's latest count by that day, datastat aside.
+    std::vector<std::int64_t> dailyTotals;
+    std::vector<IncompleteDay> incompleteDays;
 };
 
-/// Growth between the window's first and last census days: counts are compared as they
-/// were recorded, whatever happened between (missed days, repeated runs).
+/// Growth between each table's count where the window starts and its last record: counts are
+/// compared as they were recorded, whatever happened between (missed days, repeated runs, a
+/// census that failed part-way).
 GrowthSummary summarize(const History& history);
+
+/// Whether a table shows something to look at beyond its change: new, shrinking or not
+/// recorded in the last census.
+bool isMarked(const TableGrowth& table);
+
+/// a - b, or the nearest 64-bit value where the difference does not fit.
+std::int64_t saturatedDifference(std::int64_t a, std::int64_t b);
+
+/// a + b, or the nearest 64-bit value where the sum does not fit.
+std::int64_t saturatedSum(std::int64_t a, std::int64_t b);
 
 /// One row of a table's day-by-day history.
 struct DayRow {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "report/terminal_report.h"
+
 namespace tablegrowth {
 namespace {
 
@@ -12,7 +16,7 @@ Day day(int key) {
 // A week with a missed day (the 4th), two runs on the 7th, a table that appears, one that is
 // dropped and one that shrinks.
 History week() {
-    HistoryBuilder builder(day(261201), day(261207));
+    HistoryBuilder builder("shop", day(261201), day(261207));
     std::int64_t id = 0;
     auto add = [&](const char* name, std::int64_t count, int key) {
         ++id;
@@ -35,20 +39,24 @@ History week() {
     return builder.finish();
 }
 
-TEST(Summarize, ComparesTheFirstAndLastCensusDaysOfTheWindow) {
+TEST(Summarize, ComparesEachTablesStartWithItsLastRecord) {
     const GrowthSummary summary = summarize(week());
     ASSERT_EQ(summary.censusDays.size(), 6u);
     EXPECT_EQ(summary.schema, "shop");
     ASSERT_EQ(summary.tables.size(), 4u);
+    // The biggest change first, whichever its sign; "gone", not recorded since the 5th, keeps
+    // its last count and ranks before an unchanged table would.
     const struct {
         const char* name;
         std::int64_t before, now, change;
-        bool isNew, isDropped;
+        bool isNew;
+        std::optional<Day> notRecordedSince;
+        double perDay;
     } expected[] = {
-        {"orders", 100, 300, 200, false, false},
-        {"fresh", 0, 7, 7, true, false},
-        {"shrinking", 50, 44, -6, false, false},
-        {"gone", 500, 0, -500, false, true},
+        {"orders", 100, 300, 200, false, std::nullopt, 200.0 / 6},
+        {"fresh", 0, 7, 7, true, std::nullopt, 7.0 / 6},
+        {"shrinking", 50, 44, -6, false, std::nullopt, -1.0},
+        {"gone", 500, 500, 0, false, day(261205), 0.0},
     };
     for (size_t i = 0; i < 4; ++i) {
         const TableGrowth& table = summary.tables[i];
@@ -58,16 +66,74 @@ TEST(Summarize, ComparesTheFirstAndLastCensusDaysOfTheWindow) {
         EXPECT_EQ(table.rowsNow, expected[i].now);
         EXPECT_EQ(table.change, expected[i].change);
         EXPECT_EQ(table.isNew, expected[i].isNew);
-        EXPECT_EQ(table.isDropped, expected[i].isDropped);
-        EXPECT_DOUBLE_EQ(table.perDay, static_cast<double>(expected[i].change) / 6.0);
+        EXPECT_EQ(table.notRecordedSince, expected[i].notRecordedSince);
+        EXPECT_DOUBLE_EQ(table.perDay, expected[i].perDay);
     }
     EXPECT_DOUBLE_EQ(*summary.tables[0].percent, 200.0);
     EXPECT_FALSE(summary.tables[1].percent.has_value());
-    EXPECT_EQ(summary.totalRows, 351);
-    EXPECT_EQ(summary.totalChange, 200 + 7 - 6 - 500);
+    EXPECT_EQ(summary.totalRows, 300 + 7 + 44 + 500);
+    EXPECT_EQ(summary.totalChange, 200 + 7 - 6);
     EXPECT_EQ(summary.tables[1].daily, (std::vector<std::optional<std::int64_t>>{
                                            std::nullopt, std::nullopt, std::nullopt, 7, 7, 7}));
-    EXPECT_EQ(summary.dailyTotals.back(), 300 + 7 + 44);
+    // A table the census missed keeps its last count in the day's total.
+    EXPECT_EQ(summary.dailyTotals.back(), 300 + 7 + 44 + 500);
+    ASSERT_EQ(summary.incompleteDays.size(), 1u);
+    EXPECT_EQ(summary.incompleteDays[0].day, day(261206));
+    EXPECT_EQ(summary.incompleteDays[0].missing, 1u);
+    EXPECT_EQ(summary.incompleteDays[0].expected, 4u);
+}
+
+TEST(Summarize, StartsFromTheLastRecordBeforeTheWindowAndSetsDatastatApart) {
+    HistoryBuilder builder("shop", day(261201), day(261207));
+    std::int64_t id = 0;
+    auto add = [&](const char* name, std::int64_t count, const char* key,
+                   const char* schema = "shop") {
+        ++id;
+        builder.add({.id = id, .schema = schema, .name = name, .count = count, .dayKey = key});
+    };
+    add("items", 70, "261120");
+    add("items", 80, "261125");  // the last record before the window
+    add("items", 95, "261203");
+    add("datastat", 10, "261203");
+    add("items", 5000, "261203", "copy");  // another schema's
+    const History history = builder.finish();
+    EXPECT_EQ(history.otherSchemasRecords, 1);
+    const GrowthSummary summary = summarize(history);
+    ASSERT_EQ(summary.tables.size(), 1u);
+    const TableGrowth& items = summary.tables[0];
+    EXPECT_FALSE(items.isNew) << "recorded before the window";
+    EXPECT_EQ(items.rowsBefore, 80);
+    EXPECT_EQ(items.change, 15);
+    EXPECT_DOUBLE_EQ(items.perDay, 15.0 / 8);
+    ASSERT_TRUE(summary.recordTable.has_value());
+    EXPECT_EQ(summary.recordTable->rowsNow, 10);
+    EXPECT_EQ(summary.totalRows, 95) << "datastat is not counted in the totals";
+}
+
+TEST(Summarize, ExtremeCountsNeitherOverflowNorTurnTheirSign) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    HistoryBuilder builder("shop", day(261201), day(261202));
+    std::int64_t id = 0;
+    auto add = [&](const char* name, std::int64_t count, const char* key) {
+        builder.add({.id = ++id, .schema = "shop", .name = name, .count = count, .dayKey = key});
+    };
+    add("huge", -5'000'000'000'000'000'000, "261201");
+    add("huge", 5'000'000'000'000'000'000, "261202");
+    add("negative", -10, "261201");
+    add("negative", -5, "261202");
+    add("edge", kMin, "261201");
+    add("edge", kMax, "261202");
+    const GrowthSummary summary = summarize(builder.finish());
+    for (const TableGrowth& table : summary.tables) {
+        SCOPED_TRACE(table.name);
+        EXPECT_GT(table.change, 0) << "each grew";
+        EXPECT_GT(*table.percent, 0.0);
+        EXPECT_EQ(table.daily.size(), 2u);
+    }
+    EXPECT_EQ(summary.tables[0].change, kMax) << "saturated, not wrapped";
+    EXPECT_EQ(sparkline(summary.tables[0].daily), "▁█");
+    EXPECT_EQ(summary.totalChange, kMax);
 }
 
 TEST(DayRows, ChangeAndDaysSinceThePreviousRecord) {
@@ -83,7 +149,7 @@ TEST(DayRows, ChangeAndDaysSinceThePreviousRecord) {
 
 TEST(HistoryBuilder, TheRecordWithTheHighestIdWinsWhateverTheOrderOfTheRows) {
     // The query asks for no order: a day's later run may arrive first.
-    HistoryBuilder builder(day(261201), day(261207));
+    HistoryBuilder builder("shop", day(261201), day(261207));
     auto add = [&](std::int64_t id, std::int64_t count, const char* comment) {
         builder.add({.id = id,
                      .schema = "shop",

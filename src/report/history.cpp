@@ -13,13 +13,26 @@ std::string dateText(Day day) {
     return text;
 }
 
-HistoryBuilder::HistoryBuilder(Day firstDay, Day lastDay)
-    : firstDay_(firstDay), lastDay_(lastDay) {}
+HistoryBuilder::HistoryBuilder(std::string schema, Day firstDay, Day lastDay)
+    : schema_(std::move(schema)), firstDay_(firstDay), lastDay_(lastDay) {}
 
 void HistoryBuilder::add(const GrowthRecord& record) {
+    if (record.schema != schema_) {
+        ++otherSchemasRecords_;
+        return;
+    }
     const std::optional<Day> day = dayOfKey(record.dayKey);
-    if (!day || *day < firstDay_ || *day > lastDay_) return;
+    if (!day || *day > lastDay_) return;
     Table& table = tables_[record.name];
+    if (*day < firstDay_) {
+        // The latest day wins, and on one day the highest id.
+        if (!table.before || *day > table.beforeDay ||
+            (*day == table.beforeDay && record.id > table.before->id)) {
+            table.before = Entry{record.id, record.count};
+            table.beforeDay = *day;
+        }
+        return;
+    }
     if (record.id > table.newestId) {
         table.newestId = record.id;
         table.schema = record.schema;
@@ -30,17 +43,31 @@ void HistoryBuilder::add(const GrowthRecord& record) {
     if (record.storedAt > newestRecordAt_) newestRecordAt_ = record.storedAt;
 }
 
+bool HistoryBuilder::needsRecordsBefore() const {
+    for (const auto& [name, table] : tables_) {
+        if (!table.days.empty() && !table.days.contains(firstDay_)) return true;
+    }
+    return false;
+}
+
 History HistoryBuilder::finish() {
     History history;
+    history.schema = schema_;
     history.firstDay = firstDay_;
     history.lastDay = lastDay_;
     history.newestRecordAt = newestRecordAt_;
+    history.otherSchemasRecords = otherSchemasRecords_;
+    for (const auto& [name, table] : tables_) {
+        if (table.before) history.hasRecordsBefore = true;
+    }
     std::set<Day> days;
     for (auto& [name, table] : tables_) {
+        if (table.days.empty()) continue;
         TableHistory& kept = history.tables[name];
         kept.schema = std::move(table.schema);
         kept.name = name;
         kept.comment = std::move(table.comment);
+        if (table.before) kept.before = DayCount{table.beforeDay, table.before->count};
         for (const auto& [day, entry] : table.days) {
             kept.counts[day] = entry.count;
             days.insert(day);

@@ -1,6 +1,7 @@
 #pragma once
 
-// The growth records of a window of days, as the report reads them back from `datastat`.
+// The growth records of one schema over a window of days, as the report reads them back from
+// `datastat`.
 
 #include <chrono>
 #include <cstdint>
@@ -17,33 +18,51 @@ namespace tablegrowth {
 /// `day` as the report shows it: "2026-12-16".
 std::string dateText(Day day);
 
-/// One table's counts: per day, the count of that day's last record.
+/// A table's count recorded on one day.
+struct DayCount {
+    Day day{};
+    std::int64_t count = 0;
+};
+
+/// One table's counts: per day of the window, the count of that day's last record, and its
+/// last record before the window.
 struct TableHistory {
     std::string schema;
     std::string name;
     std::string comment;  ///< from its newest record
     std::map<Day, std::int64_t> counts;
+    std::optional<DayCount> before;  ///< its last record before the window; none when it has none
 };
 
 /// The records of a window, reduced to one count per table and day.
 struct History {
-    Day firstDay{};  ///< the window: firstDay to lastDay, both included
+    std::string schema;  ///< the schema whose records these are
+    Day firstDay{};      ///< the window: firstDay to lastDay, both included
     Day lastDay{};
-    std::vector<Day> censusDays;                 ///< days of the window with records, ascending
-    std::map<std::string, TableHistory> tables;  ///< by name, byte order
-    std::int64_t newestRecordAt = 0;             ///< `_time` of the newest record, Unix seconds
+    std::vector<Day> censusDays;  ///< days of the window with records, ascending
+    /// The tables with records in the window, by name, byte order.
+    std::map<std::string, TableHistory> tables;
+    std::int64_t newestRecordAt = 0;       ///< `_time` of the newest record, Unix seconds
+    std::int64_t otherSchemasRecords = 0;  ///< records of other schemas, left out
+    bool hasRecordsBefore = false;  ///< whether any table was recorded before the window
 };
 
-/// Builds a History from records given in any order, in one pass: per table and day the
-/// record with the highest id wins. Memory grows with tables × days, not with records.
+/// Builds the History of `schema` from records given in any order, in one pass: per table and
+/// day the record with the highest id wins. Memory grows with tables × days, not with records.
 class HistoryBuilder {
 public:
-    HistoryBuilder(Day firstDay, Day lastDay);
+    HistoryBuilder(std::string schema, Day firstDay, Day lastDay);
 
-    /// Takes one record; records outside the window or with a bad day key are left out.
+    /// Takes one record. A record of another schema is counted and left out; one after the
+    /// window or with a bad day key is left out; one before the window counts as the table's
+    /// last record before it when its day is the latest so far (its id the highest, that day).
     void add(const GrowthRecord& record);
 
-    /// The history of what was added.
+    /// Whether a table with records in the window has none on its first day, so that its last
+    /// record before the window is needed to tell where it starts (and whether it is new).
+    bool needsRecordsBefore() const;
+
+    /// The history of what was added. A table recorded only before the window is not in it.
     History finish();
 
 private:
@@ -56,11 +75,15 @@ private:
         std::string comment;
         std::int64_t newestId = -1;
         std::map<Day, Entry> days;
+        std::optional<Entry> before;
+        Day beforeDay{};
     };
+    std::string schema_;
     Day firstDay_;
     Day lastDay_;
     std::map<std::string, Table> tables_;
     std::int64_t newestRecordAt_ = 0;
+    std::int64_t otherSchemasRecords_ = 0;
 };
 
 }  // namespace tablegrowth

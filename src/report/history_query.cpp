@@ -4,11 +4,16 @@
 
 namespace tablegrowth {
 
-std::expected<StoredHistory, Error> loadHistory(Database& database, Day firstDay, Day lastDay) {
+std::expected<StoredHistory, Error> loadHistory(Database& database, const std::string& schema,
+                                                Day firstDay, Day lastDay) {
     StoredHistory stored;
-    HistoryBuilder builder(firstDay, lastDay);
-    auto read = readRecords(database, firstDay, lastDay,
-                            [&](GrowthRecord&& record) { builder.add(record); });
+    HistoryBuilder builder(schema, firstDay, lastDay);
+    const auto take = [&](GrowthRecord&& record) { builder.add(record); };
+    auto read = readRecords(database, firstDay, lastDay, take);
+    if (read && builder.needsRecordsBefore()) {
+        // Where a window starts without a table's record, its count is its last record before.
+        read = readLastRecordsBefore(database, schema, firstDay, take);
+    }
     if (!read) {
         if (!isMissingTable(read.error())) return std::unexpected(read.error());
         stored.tableExists = false;

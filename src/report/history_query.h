@@ -14,9 +14,12 @@ struct StoredHistory {
     History history;
 };
 
-/// Reads the growth records filed under `firstDay` to `lastDay` in one pass over the rows
-/// (streamed, never all in memory). Only reads: one SELECT on `datastat`. A schema without
-/// `datastat` is not a failure; every other database failure is.
-[[nodiscard]] std::expected<StoredHistory, Error> loadHistory(Database& database, Day firstDay, Day lastDay);
+/// Reads the growth records of `schema` filed under `firstDay` to `lastDay`, and, where a table
+/// has none on `firstDay`, each table's last record before it, in one pass over each result
+/// (streamed, never all in memory). Only reads: one or two SELECTs on `datastat`. Records of other schemas are counted and
+/// left out. A schema without `datastat` is not a failure; every other database failure is.
+[[nodiscard]] std::expected<StoredHistory, Error> loadHistory(Database& database,
+                                                              const std::string& schema,
+                                                              Day firstDay, Day lastDay);
 
 }  // namespace tablegrowth

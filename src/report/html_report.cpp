@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "report/terminal_report.h"
+#include "report/visible_text.h"
 
 namespace tablegrowth {
 
@@ -63,10 +64,12 @@ std::string lineChart(const GrowthSummary& summary,
             left + (right - left) *
                        static_cast<double>((summary.censusDays[i] - summary.firstDay).count()) /
                        span;
-        const double range = static_cast<double>(*high - *low);
-        const double y =
-            range == 0 ? (top + bottom) / 2
-                       : bottom - (bottom - top) * static_cast<double>(*values[i] - *low) / range;
+        // In long double: the range of two 64-bit counts may not fit in 64 bits.
+        const long double range = static_cast<long double>(*high) - static_cast<long double>(*low);
+        const long double offset =
+            static_cast<long double>(*values[i]) - static_cast<long double>(*low);
+        const double y = range == 0 ? (top + bottom) / 2
+                                    : bottom - (bottom - top) * static_cast<double>(offset / range);
         if (!points.empty()) points += ' ';
         points += number(x) + "," + number(y);
     }
@@ -102,13 +105,24 @@ std::string htmlEscaped(std::string_view text) {
     return out;
 }
 
-std::string htmlReport(const GrowthSummary& summary, const std::string& schema, std::size_t top) {
-    const std::string name = htmlEscaped(summary.schema.empty() ? schema : summary.schema);
+namespace {
+
+// A name on the page: isolated from the text around it, so a right-to-left one cannot turn
+// its neighbours round, with what would act rather than show made visible.
+std::string shownName(std::string_view name) {
+    return "<bdi>" + htmlEscaped(visibleText(name)) + "</bdi>";
+}
+
+}  // namespace
+
+std::string htmlReport(const GrowthSummary& summary, std::size_t top) {
+    const std::string name = shownName(summary.schema);
+    const std::string title = htmlEscaped(visibleText(summary.schema));
     const auto days = (summary.lastDay - summary.firstDay).count() + 1;
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<title>Table growth of ";
-    html += name;
+    html += title;
     html += "</title><style>";
     html += kStyle;
     html += "</style></head><body>\n<h1>Table growth of ";
@@ -116,7 +130,7 @@ std::string htmlReport(const GrowthSummary& summary, const std::string& schema, 
     html += "</h1>\n<p class=\"window\">" + dateText(summary.firstDay) + " to " +
             dateText(summary.lastDay) + ": " + std::to_string(days) + " days, " +
             std::to_string(summary.censusDays.size()) + " with a census";
-    if (summary.tables.empty()) {
+    if (summary.tables.empty() && !summary.recordTable) {
         html += ". No growth records in this window.</p>\n</body></html>\n";
         return html;
     }
@@ -132,7 +146,7 @@ std::string htmlReport(const GrowthSummary& summary, const std::string& schema, 
     const size_t shown = std::min(top, summary.tables.size());
     for (size_t i = 0; i < shown; ++i) {
         const TableGrowth& table = summary.tables[i];
-        html += "<figure class=\"small\"><figcaption>" + htmlEscaped(table.name) +
+        html += "<figure class=\"small\"><figcaption>" + shownName(table.name) +
                 " <span class=\"change" + changeClass(table.change) + "\">" +
                 signedNumber(table.change) + "</span></figcaption>";
         html += lineChart(summary, table.daily, 220, 80, table.name + " by day");
@@ -143,14 +157,26 @@ std::string htmlReport(const GrowthSummary& summary, const std::string& schema, 
         "<th>rows</th><th>change</th><th>per day</th><th>%</th><th></th></tr></thead><tbody>\n";
     for (size_t i = 0; i < shown; ++i) {
         const TableGrowth& table = summary.tables[i];
-        html += "<tr><td>" + htmlEscaped(table.name) + "</td><td>" + htmlEscaped(table.comment) +
+        html += "<tr><td>" + shownName(table.name) + "</td><td>" + shownName(table.comment) +
                 "</td><td class=\"n\">" + groupedNumber(table.rowsNow) + "</td><td class=\"n" +
                 changeClass(table.change) + "\">" + signedNumber(table.change) +
                 "</td><td class=\"n" + changeClass(table.change) + "\">" +
                 signedDecimal(table.perDay) + "</td><td class=\"n\">" + percentText(table.percent) +
-                "</td><td class=\"mark\">" + markOf(table) + "</td></tr>\n";
+                "</td><td class=\"mark\">" + markOf(table, summary.lastDay) + "</td></tr>\n";
     }
-    html += "</tbody></table>\n</body></html>\n";
+    html += "</tbody></table>\n";
+    if (shown < summary.tables.size())
+        html += "<p class=\"more\">… " + std::to_string(summary.tables.size() - shown) +
+                " more tables.</p>\n";
+    if (summary.recordTable)
+        html += "<p class=\"own\">" + std::string(kRecordTable) +
+                " (the census&#39;s own records): " + groupedNumber(summary.recordTable->rowsNow) +
+                " rows (" + signedNumber(summary.recordTable->change) + ").</p>\n";
+    for (const IncompleteDay& day : summary.incompleteDays)
+        html += "<p class=\"incomplete\">Incomplete census " + dateText(day.day) + ": " +
+                std::to_string(day.missing) + " of " + std::to_string(day.expected) +
+                " tables not recorded.</p>\n";
+    html += "</body></html>\n";
     return html;
 }
 

@@ -36,7 +36,7 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     std::string out;
     family(out, "tablegrowth_table_rows", "Rows of the table at its last census.");
     for (const TableGrowth& table : summary.tables) {
-        if (table.isDropped) continue;
+        if (table.notRecordedSince) continue;
         out +=
             "tablegrowth_table_rows" + labels(table) + "} " + std::to_string(table.rowsNow) + "\n";
     }
@@ -48,10 +48,10 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     const size_t count = census.size();
     if (count > 1 && census[count - 2] == census[count - 1] - std::chrono::days(1)) {
         for (const TableGrowth& table : summary.tables) {
-            if (table.isDropped) continue;
-            const std::int64_t previous = table.daily[count - 2].value_or(0);
+            if (table.notRecordedSince || !table.daily[count - 2]) continue;
             out += "tablegrowth_table_rows_change_1d" + labels(table) + "} " +
-                   std::to_string(table.rowsNow - previous) + "\n";
+                   std::to_string(saturatedDifference(table.rowsNow, *table.daily[count - 2])) +
+                   "\n";
         }
     }
 
@@ -65,7 +65,7 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
 
     family(out, "tablegrowth_last_record_timestamp_seconds",
            "When the newest growth record was stored, in seconds since the Unix epoch.");
-    if (!summary.schema.empty())
+    if (!summary.censusDays.empty())
         out += "tablegrowth_last_record_timestamp_seconds{schema=\"" +
                prometheusLabel(summary.schema) + "\"} " + std::to_string(history.newestRecordAt) +
                "\n";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "report/display_width.h"
+#include "report/visible_text.h"
 
 namespace tablegrowth {
 
@@ -52,9 +53,14 @@ std::string percentText(const std::optional<double>& percent) {
     return signedDecimal(*percent) + "%";
 }
 
-std::string markOf(const TableGrowth& table) {
+std::string markOf(const TableGrowth& table, Day lastDay) {
     if (table.isNew) return "new";
-    if (table.isDropped) return "dropped";
+    if (table.notRecordedSince) {
+        // The window's year is in the title: a day of that year is shown without it.
+        const std::string date = dateText(*table.notRecordedSince);
+        const bool sameYear = date.substr(0, 4) == dateText(lastDay).substr(0, 4);
+        return "not recorded since " + (sameYear ? date.substr(5) : date);
+    }
     if (table.change < 0) return "shrinking";
     return "";
 }
@@ -63,8 +69,18 @@ std::string signedDecimal(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%+.1f", value);
     std::string shown = text;
-    if (shown == "+0.0" || shown == "-0.0") shown = "0.0";
-    return shown;
+    if (shown == "+0.0" || shown == "-0.0") return "0.0";
+    // Thousands grouped as in the other columns: "+1,234.5".
+    const size_t point = shown.find('.');
+    std::string grouped = shown.substr(0, 1);
+    const std::string digits =
+        shown.substr(1, point == std::string::npos ? std::string::npos : point - 1);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    if (point != std::string::npos) grouped += shown.substr(point);
+    return grouped;
 }
 
 std::string sparkline(const std::vector<std::optional<std::int64_t>>& daily) {
@@ -81,50 +97,137 @@ std::string sparkline(const std::vector<std::optional<std::int64_t>>& daily) {
             line += ' ';
             continue;
         }
-        const double range = static_cast<double>(*high - *low);
-        const int level =
-            range == 0 ? 0
-                       : static_cast<int>(static_cast<double>(*count - *low) * 7.0 / range + 0.5);
-        line += kBlocks[level];
+        // In long double: the range of two 64-bit counts may not fit in 64 bits.
+        const long double range = static_cast<long double>(*high) - static_cast<long double>(*low);
+        const long double offset =
+            static_cast<long double>(*count) - static_cast<long double>(*low);
+        const int level = range == 0 ? 0 : static_cast<int>(offset * 7.0L / range + 0.5L);
+        line += kBlocks[std::clamp(level, 0, 7)];
     }
     return line;
 }
 
-std::string terminalReport(const GrowthSummary& summary, const std::string& schema, std::size_t top,
-                           bool colour) {
-    const std::string name = summary.schema.empty() ? schema : summary.schema;
+namespace {
+
+// `text` cut to at most `width` cells, its end shown as "…" where it was cut.
+std::string shortened(const std::string& text, std::size_t width) {
+    if (displayWidth(text) <= width) return text;
+    std::string cut;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t next = at + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+            ++next;
+        if (displayWidth(cut + text.substr(at, next - at)) + 1 > width) break;
+        cut += text.substr(at, next - at);
+        at = next;
+    }
+    return cut + "…";
+}
+
+// The last `cells` days of a sparkline of one cell a day.
+std::string lastCells(const std::string& line, std::size_t cells) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < line.size(); ++i)
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) starts.push_back(i);
+    if (starts.size() <= cells) return line;
+    return line.substr(starts[starts.size() - cells]);
+}
+
+std::string tablesText(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " table" : " tables");
+}
+
+}  // namespace
+
+std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool colour,
+                           std::size_t width) {
     const auto days = (summary.lastDay - summary.firstDay).count() + 1;
-    std::string out = name + ": " + dateText(summary.firstDay) + " to " +
-                      dateText(summary.lastDay) + " (" + std::to_string(days) + " days, " +
-                      std::to_string(summary.censusDays.size()) + " with a census)";
-    if (summary.tables.empty()) return out + ", no growth records\n";
-    out += ", " + std::to_string(summary.tables.size()) + " tables, " +
-           groupedNumber(summary.totalRows) + " rows (" + signedNumber(summary.totalChange) + ")\n";
+    const std::string title = visibleText(summary.schema) + ": " + dateText(summary.firstDay) +
+                              " to " + dateText(summary.lastDay) + " (" + std::to_string(days) +
+                              " days, " + std::to_string(summary.censusDays.size()) +
+                              " with a census)";
+    if (summary.tables.empty() && !summary.recordTable) return title + ", no growth records\n";
+    const std::string totals = tablesText(summary.tables.size()) + ", " +
+                               groupedNumber(summary.totalRows) + " rows (" +
+                               signedNumber(summary.totalChange) + ")";
+    std::string out = title;
+    // On a narrow terminal the title takes two lines rather than wrapping inside a number.
+    out += width > 0 && displayWidth(title + ", " + totals) > width ? ",\n  " : ", ";
+    out += totals + "\n";
+    for (const IncompleteDay& day : summary.incompleteDays) {
+        out += "incomplete census " + dateText(day.day) + ": " + std::to_string(day.missing) +
+               " of " + tablesText(day.expected) + " not recorded\n";
+    }
+
+    const size_t shown = std::min(top, summary.tables.size());
+    std::vector<std::vector<std::string>> cells;
+    for (size_t i = 0; i < shown; ++i) {
+        const TableGrowth& table = summary.tables[i];
+        cells.push_back({visibleText(table.name), groupedNumber(table.rowsNow),
+                         signedNumber(table.change), signedDecimal(table.perDay),
+                         percentText(table.percent), sparkline(table.daily),
+                         markOf(table, summary.lastDay)});
+    }
+    if (width > 0 && !cells.empty()) {
+        // Fit the terminal: long names shortened first, then the trend cut to its last days.
+        std::vector<std::size_t> widest = {5, 4, 6, 7, 1, 5, 0};  // the headings
+        for (const auto& row : cells)
+            for (size_t c = 0; c < row.size(); ++c)
+                widest[c] = std::max(widest[c], displayWidth(row[c]));
+        std::size_t total = 2 * 6;
+        for (std::size_t w : widest) total += w;
+        if (total > width) {
+            const std::size_t excess = total - width;
+            const std::size_t name =
+                std::max<std::size_t>(8, widest[0] > excess ? widest[0] - excess : 0);
+            for (auto& row : cells) row[0] = shortened(row[0], name);
+            total -= widest[0] - std::min(widest[0], name);
+        }
+        if (total > width) {
+            const std::size_t excess = total - width;
+            const std::size_t trend =
+                std::max<std::size_t>(5, widest[5] > excess ? widest[5] - excess : 0);
+            for (auto& row : cells) row[5] = lastCells(row[5], trend);
+        }
+    }
 
     Columns columns;
     columns.alignRight = {false, true, true, true, true, false, false};
     columns.rows.push_back({"table", "rows", "change", "per day", "%", "trend", ""});
     columns.colours.push_back(std::vector<const char*>(7, nullptr));
-    for (size_t i = 0; i < summary.tables.size() && i < top; ++i) {
+    for (size_t i = 0; i < shown; ++i) {
         const TableGrowth& table = summary.tables[i];
-        columns.rows.push_back({table.name, groupedNumber(table.rowsNow),
-                                signedNumber(table.change), signedDecimal(table.perDay),
-                                percentText(table.percent), sparkline(table.daily), markOf(table)});
+        columns.rows.push_back(cells[i]);
         const char* change = !colour            ? nullptr
                              : table.change > 0 ? kGreen
                              : table.change < 0 ? kRed
                                                 : nullptr;
         columns.colours.push_back({nullptr, nullptr, change, change, change, nullptr, nullptr});
     }
-    out += columns.text();
+    if (shown > 0) out += columns.text();
+    if (shown < summary.tables.size()) {
+        const auto unchanged = std::count_if(
+            summary.tables.begin() + static_cast<std::ptrdiff_t>(shown), summary.tables.end(),
+            [](const TableGrowth& table) { return table.change == 0 && !isMarked(table); });
+        out += "… " + std::to_string(summary.tables.size() - shown) + " more " +
+               (summary.tables.size() - shown == 1 ? "table" : "tables") + ", " +
+               std::to_string(unchanged) + " of them unchanged\n";
+    }
+    if (summary.recordTable) {
+        out += std::string(kRecordTable) +
+               " (the census's own records): " + groupedNumber(summary.recordTable->rowsNow) +
+               " rows (" + signedNumber(summary.recordTable->change) + ")\n";
+    }
     return out;
 }
 
 std::string tableDayReport(const History& history, const TableHistory* table,
-                           const std::string& schema, const std::string& name) {
+                           const std::string& name) {
     const std::string window = dateText(history.firstDay) + " to " + dateText(history.lastDay);
-    if (!table) return schema + "." + name + ": no growth records from " + window + "\n";
-    std::string out = table->schema + "." + name + ": " + window + "\n";
+    const std::string named = visibleText(history.schema) + "." + visibleText(name);
+    if (!table) return named + ": no growth records from " + window + "\n";
+    std::string out = named + ": " + window + "\n";
     Columns columns;
     columns.alignRight = {false, true, true, true};
     columns.rows.push_back({"date", "rows", "change", "days"});

@@ -9,29 +9,34 @@
 namespace tablegrowth {
 
 /// The report for a terminal: a title line (schema, window, tables, rows and their change),
-/// then the `top` tables of largest growth, one a line: name, rows now, change, change per
-/// day, percent, a sparkline of the daily counts, and "new", "dropped" or "shrinking".
-/// Columns are aligned by display width; `colour` adds terminal colours to the changes.
-/// `schema` names the schema when there are no records to name it.
-std::string terminalReport(const GrowthSummary& summary, const std::string& schema, std::size_t top,
-                           bool colour);
+/// a line for each incomplete census day, then the `top` tables of biggest change, one a
+/// line: name, rows now, change, change per day, percent, a sparkline of the daily counts,
+/// and "new", "not recorded since MM-DD" or "shrinking"; then how many tables were left out
+/// and how many of those are unchanged, and `datastat` on a line of its own. Names are shown
+/// as visibleText makes them. Columns are aligned by display width; `colour` adds terminal
+/// colours to the changes. A `width` above 0 is the terminal's: the title takes two lines
+/// where one would be wider, long names are shortened with "…", then the trend is cut to its
+/// last days.
+std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool colour,
+                           std::size_t width = 0);
 
 /// One table day by day: date, rows, change since the previous record, days since it.
 /// `table` is null when the window holds no record of `name`.
 std::string tableDayReport(const History& history, const TableHistory* table,
-                           const std::string& schema, const std::string& name);
+                           const std::string& name);
 
 /// The daily counts as a line of block characters, lowest to highest; a blank where a day
 /// has no count.
 std::string sparkline(const std::vector<std::optional<std::int64_t>>& daily);
 
-/// `value` with one decimal and its sign: "+41.1", "-0.5", "0.0".
+/// `value` with one decimal, its sign and thousands grouped: "+1,234.5", "-0.5", "0.0".
 std::string signedDecimal(double value);
 
 /// A percentage as the report shows it, "+11.1%"; empty when there is none.
 std::string percentText(const std::optional<double>& percent);
 
-/// The mark of a table in the report: "new", "dropped", "shrinking" or empty.
-std::string markOf(const TableGrowth& table);
+/// The mark of a table in a window that ends on `lastDay`: "new", "not recorded since 12-03"
+/// (the year shown where it is not lastDay's), "shrinking" or empty.
+std::string markOf(const TableGrowth& table, Day lastDay);
 
 }  // namespace tablegrowth

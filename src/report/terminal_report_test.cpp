@@ -11,25 +11,48 @@ namespace {
 
 TEST(TerminalReport, ShowsTheFixtureWhole) {
     const History history = testing::fixtureHistory();
-    EXPECT_EQ(
-        terminalReport(summarize(history), "shop", 20, false),
-        "shop: 2026-12-01 to 2026-12-04 (4 days, 3 with a census), 5 tables, 187 rows (-464)\n"
-        "table         rows  change  per day        %  trend\n"
-        "orders         130     +30    +10.0   +30.0%  ▁▃█\n"
-        "fresh            9      +9     +3.0            ▁█    new\n"
-        "we\"ird,name\\     1       0      0.0     0.0%  ▁▁▁\n"
-        "客户表          47      -3     -1.0    -6.0%  █▆▁    shrinking\n"
-        "old_log          0    -500   -166.7  -100.0%  ▁▁     dropped\n");
+    EXPECT_EQ(terminalReport(summarize(history), 20, false),
+              "shop: 2026-12-01 to 2026-12-04 (4 days, 3 with a census), 7 tables, 731 rows (+37)\n"
+              "incomplete census 2026-12-04: 1 of 8 tables not recorded\n"
+              "table               rows  change  per day       %  trend\n"
+              "orders               130     +30    +10.0  +30.0%  ▁▃█\n"
+              "fresh                  9      +9     +3.0           ▁█    new\n"
+              "客户表                47      -3     -1.0   -6.0%  █▆▁    shrinking\n"
+              "archive               41      +1     +0.1   +2.5%   ▁█\n"
+              "old_log              500       0      0.0    0.0%  ▁▁     not recorded since 12-03\n"
+              "=cmd|\\x1b[2J\\u202e     3       0      0.0    0.0%  ▁▁▁\n"
+              "we\"ird,name\\\\          1       0      0.0    0.0%  ▁▁▁\n"
+              "datastat (the census's own records): 20 rows (+14)\n");
 }
 
 TEST(TerminalReport, ColoursTheChangesOnATerminalAndShowsTheTopOnly) {
     const History history = testing::fixtureHistory();
     EXPECT_EQ(
-        terminalReport(summarize(history), "shop", 2, true),
-        "shop: 2026-12-01 to 2026-12-04 (4 days, 3 with a census), 5 tables, 187 rows (-464)\n"
+        terminalReport(summarize(history), 2, true),
+        "shop: 2026-12-01 to 2026-12-04 (4 days, 3 with a census), 7 tables, 731 rows (+37)\n"
+        "incomplete census 2026-12-04: 1 of 8 tables not recorded\n"
         "table   rows  change  per day       %  trend\n"
         "orders   130  \x1b[32m   +30\x1b[0m  \x1b[32m  +10.0\x1b[0m  \x1b[32m+30.0%\x1b[0m  ▁▃█\n"
-        "fresh      9  \x1b[32m    +9\x1b[0m  \x1b[32m   +3.0\x1b[0m           ▁█    new\n");
+        "fresh      9  \x1b[32m    +9\x1b[0m  \x1b[32m   +3.0\x1b[0m           ▁█    new\n"
+        "… 5 more tables, 2 of them unchanged\n"
+        "datastat (the census's own records): 20 rows (+14)\n");
+}
+
+TEST(TerminalReport, FitsANarrowTerminal) {
+    const History history = testing::fixtureHistory();
+    EXPECT_EQ(terminalReport(summarize(history), 20, false, 60),
+              "shop: 2026-12-01 to 2026-12-04 (4 days, 3 with a census),\n"
+              "  7 tables, 731 rows (+37)\n"
+              "incomplete census 2026-12-04: 1 of 8 tables not recorded\n"
+              "table     rows  change  per day       %  trend\n"
+              "orders     130     +30    +10.0  +30.0%  ▁▃█\n"
+              "fresh        9      +9     +3.0           ▁█    new\n"
+              "客户表      47      -3     -1.0   -6.0%  █▆▁    shrinking\n"
+              "archive     41      +1     +0.1   +2.5%   ▁█\n"
+              "old_log    500       0      0.0    0.0%  ▁▁     not recorded since 12-03\n"
+              "=cmd|\\x…     3       0      0.0    0.0%  ▁▁▁\n"
+              "we\"ird,…     1       0      0.0    0.0%  ▁▁▁\n"
+              "datastat (the census's own records): 20 rows (+14)\n");
 }
 
 TEST(TerminalReport, AlignsChineseNamesByDisplayWidth) {
@@ -50,7 +73,7 @@ TEST(TerminalReport, AlignsChineseNamesByDisplayWidth) {
     summary.tables = {wide, narrow};
     summary.totalRows = 24;
     summary.totalChange = 4;
-    EXPECT_EQ(terminalReport(summary, "", 20, false),
+    EXPECT_EQ(terminalReport(summary, 20, false),
               "shop: 2026-12-01 to 2026-12-02 (2 days, 2 with a census), 2 tables, 24 rows (+4)\n"
               "table   rows  change  per day  %  trend\n"
               "客户表    12      +2     +2.0     ▁█\n"
@@ -59,14 +82,21 @@ TEST(TerminalReport, AlignsChineseNamesByDisplayWidth) {
 
 TEST(TableDayReport, ShowsOneTableDayByDayOrSaysItHasNoRecords) {
     const History history = testing::fixtureHistory();
-    EXPECT_EQ(tableDayReport(history, &history.tables.at("orders"), "shop", "orders"),
+    EXPECT_EQ(tableDayReport(history, &history.tables.at("orders"), "orders"),
               "shop.orders: 2026-12-01 to 2026-12-04\n"
               "date        rows  change  days\n"
               "2026-12-01   100\n"
               "2026-12-03   110     +10     2\n"
               "2026-12-04   130     +20     1\n");
-    EXPECT_EQ(tableDayReport(history, nullptr, "shop", "nothing"),
+    EXPECT_EQ(tableDayReport(history, nullptr, "nothing"),
               "shop.nothing: no growth records from 2026-12-01 to 2026-12-04\n");
+}
+
+TEST(SignedDecimal, GroupsThousandsAsTheOtherColumns) {
+    EXPECT_EQ(signedDecimal(1234.5), "+1,234.5");
+    EXPECT_EQ(signedDecimal(-1234567.25), "-1,234,567.2");
+    EXPECT_EQ(signedDecimal(999.94), "+999.9");
+    EXPECT_EQ(signedDecimal(-0.04), "0.0");
 }
 
 TEST(Sparkline, ScalesBetweenLowestAndHighest) {
