@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "common/descriptor.h"
 #include "common/system_error.h"
 
 namespace tablegrowth {
@@ -14,17 +15,6 @@ namespace {
 Error failure(const std::string& path, int error) {
     return systemError("open " + path, error);
 }
-
-// An open descriptor, closed when it goes out of scope.
-struct Descriptor {
-    explicit Descriptor(int opened) : fd(opened) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
 
 }  // namespace
 

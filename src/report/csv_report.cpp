@@ -17,10 +17,12 @@ std::string csvField(std::string_view field) {
 
 std::string spreadsheetSafe(std::string_view field) {
     // A spreadsheet takes a field that starts so for a formula; the quote makes it text.
-    if (!field.empty() &&
-        std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
-        return "'" + std::string(field);
-    return std::string(field);
+    const bool formula = !field.empty() &&
+                         std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+    // Appended rather than concatenated: g++ 12 at -O3 takes "'" + text for an overlap.
+    std::string safe = formula ? "'" : "";
+    safe += field;
+    return safe;
 }
 
 namespace {

@@ -9,28 +9,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/descriptor.h"
 #include "common/system_error.h"
 
 namespace tablegrowth {
 
 namespace {
-
-// An open descriptor, closed when it goes out of scope unless closed before.
-struct Descriptor {
-    explicit Descriptor(int opened) : fd(opened) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    // Closes now; the error of the close, 0 when it succeeded.
-    int close() {
-        const int closed = ::close(fd);
-        fd = -1;
-        return closed == 0 ? 0 : errno;
-    }
-    int fd;
-};
 
 // The temporary file, removed when it goes out of scope unless renamed into place.
 struct Temporary {
