@@ -32,6 +32,13 @@ ProgramRun runProgram(const std::string& binary, const fs::path& folder,
     return run;
 }
 
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 void writeAppYml(const fs::path& folder, const Mysql& mysql) {
     std::ofstream(folder / "app.yml")
         << "mysql:\n  host: \"" << mysql.Host << "\"\n  port: \"" << mysql.Port << "\"\n  user: \""

@@ -35,6 +35,9 @@ struct RunOptions {
 ProgramRun runProgram(const std::string& binary, const std::filesystem::path& folder,
                       const RunOptions& options = {});
 
+/// The whole content of the file at `path`; empty when it cannot be read.
+std::string fileText(const std::filesystem::path& path);
+
 /// Writes `folder`/app.yml with every setting of `mysql`, each in double quotes.
 void writeAppYml(const std::filesystem::path& folder, const Mysql& mysql);
 

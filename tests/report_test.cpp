@@ -65,8 +65,9 @@ protected:
                               "`.datastat (_catalog, _name, _comment, _count, _inccount, _intday, "
                               "_time) VALUES ('" +
                               schema_ + "', '" + name + "', '" + comment + "', " +
-                              std::to_string(count) + ", 0, " + std::to_string(day) +
-                              ", '2026-12-" + std::to_string(day % 100) + " 12:00:00')");
+                              std::to_string(count) + ", 0, " + std::to_string(day) + ", '2026-" +
+                              std::to_string(day / 100 % 100) + "-" + std::to_string(day % 100) +
+                              " 12:00:00')");
         };
         for (int day : {261201, 261202, 261203, 261205, 261206, 261207}) {
             const int n = day - 261201;
@@ -181,27 +182,113 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
     recordAWeek();
     const ProgramRun run = report("--days 7 --prometheus tablegrowth.prom");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_FALSE(fs::exists(folder_ / "tablegrowth.prom.tmp"));
+    const fs::path file = folder_ / "tablegrowth.prom";
     const std::string samples = runCommand(
         "/usr/bin/python3 -c 'import sys; from prometheus_client.parser import "
         "text_string_to_metric_families as parse\n"
         "for family in parse(open(sys.argv[1]).read()):\n"
         "  for s in family.samples: print(family.type, s.name, s.labels.get(\"table\", \"-\"), "
-        "s.labels.get(\"days\", \"-\"), s.value)' " +
-        (folder_ / "tablegrowth.prom").string());
+        "s.value)' " +
+        file.string());
+    const auto at = [](const char* day) {
+        return runCommand(std::string("TZ=:/etc/localtime date -d '") + day +
+                          " 12:00:00' +%s.0 | tr -d '\\n'");
+    };
     EXPECT_EQ(samples,
-              "gauge tablegrowth_table_rows orders - 300.0\n"
-              "gauge tablegrowth_table_rows new_table - 21.0\n"
-              "gauge tablegrowth_table_rows 客户表 - 44.0\n"
-              "gauge tablegrowth_table_rows_change_1d orders - 150.0\n"
-              "gauge tablegrowth_table_rows_change_1d new_table - 7.0\n"
-              "gauge tablegrowth_table_rows_change_1d 客户表 - -1.0\n"
-              "gauge tablegrowth_table_rows_change_window orders 7 200.0\n"
-              "gauge tablegrowth_table_rows_change_window new_table 7 21.0\n"
-              "gauge tablegrowth_table_rows_change_window 客户表 7 -6.0\n"
-              "gauge tablegrowth_table_rows_change_window old_log 7 0.0\n"
-              "gauge tablegrowth_last_record_timestamp_seconds - - " +
-                  runCommand("TZ=:/etc/localtime date -d '2026-12-07 12:00:00' +%s.0"));
+              "gauge tablegrowth_table_rows new_table 21.0\n"
+              "gauge tablegrowth_table_rows old_log 500.0\n"
+              "gauge tablegrowth_table_rows orders 300.0\n"
+              "gauge tablegrowth_table_rows 客户表 44.0\n"
+              "gauge tablegrowth_table_last_census_timestamp_seconds new_table " +
+                  at("2026-12-07") +
+                  "\n"
+                  "gauge tablegrowth_table_last_census_timestamp_seconds old_log " +
+                  at("2026-12-05") +
+                  "\n"
+                  "gauge tablegrowth_table_last_census_timestamp_seconds orders " +
+                  at("2026-12-07") +
+                  "\n"
+                  "gauge tablegrowth_table_last_census_timestamp_seconds 客户表 " +
+                  at("2026-12-07") +
+                  "\n"
+                  "gauge tablegrowth_table_rows_previous new_table 14.0\n"
+                  "gauge tablegrowth_table_rows_previous old_log 500.0\n"
+                  "gauge tablegrowth_table_rows_previous orders 150.0\n"
+                  "gauge tablegrowth_table_rows_previous 客户表 45.0\n"
+                  "gauge tablegrowth_table_previous_census_timestamp_seconds new_table " +
+                  at("2026-12-06") +
+                  "\n"
+                  "gauge tablegrowth_table_previous_census_timestamp_seconds old_log " +
+                  at("2026-12-03") +
+                  "\n"
+                  "gauge tablegrowth_table_previous_census_timestamp_seconds orders " +
+                  at("2026-12-06") +
+                  "\n"
+                  "gauge tablegrowth_table_previous_census_timestamp_seconds 客户表 " +
+                  at("2026-12-06") +
+                  "\n"
+                  "gauge tablegrowth_table_rows_change_window new_table 21.0\n"
+                  "gauge tablegrowth_table_rows_change_window old_log 0.0\n"
+                  "gauge tablegrowth_table_rows_change_window orders 200.0\n"
+                  "gauge tablegrowth_table_rows_change_window 客户表 -6.0\n"
+                  "gauge tablegrowth_window_census_span_seconds - 518400.0\n"
+                  "gauge tablegrowth_last_record_timestamp_seconds - " +
+                  at("2026-12-07") + "\n");
+    // The server label is the address the report connects to.
+    EXPECT_NE(testing::fileText(file).find("{server=\"" + sandbox().host + "\",schema=\""),
+              std::string::npos);
+
+    // Prometheus' own tools: the file's format, and the shipped alert rules run on its series.
+    int status = -1;
+    const std::string lint =
+        runCommand("promtool check metrics < " + file.string() + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << lint;
+    std::string tests =
+        "rule_files:\n  - " + testing::sourceDirectory() +
+        "/contrib/prometheus/tablegrowth-rules.yml\nevaluation_interval: 1m\ntests:\n"
+        "  - interval: 1m\n    input_series:\n";
+    std::istringstream lines(testing::fileText(file));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t value = line.rfind(' ');
+        tests += "      - series: '" + line.substr(0, value) + "'\n        values: '" +
+                 line.substr(value + 1) + "x10'\n";
+    }
+    const std::string labels = "server: \"" + sandbox().host + "\", schema: " + schema_;
+    tests +=
+        "    alert_rule_test:\n"
+        "      - eval_time: 5m\n        alertname: TablegrowthTableGrowingFastRelative\n"
+        "        exp_alerts:\n          - exp_labels: {severity: warning, " +
+        labels + ", table: orders}\n            exp_annotations:\n              summary: \"" +
+        schema_ + ".orders on " + sandbox().host +
+        " grows by more than 50 % a day\"\n"
+        "      - eval_time: 5m\n        alertname: TablegrowthTableNotRecorded\n"
+        "        exp_alerts:\n          - exp_labels: {severity: warning, " +
+        labels + ", table: old_log}\n            exp_annotations:\n              summary: \"" +
+        schema_ + ".old_log on " + sandbox().host +
+        " was not recorded by the last census\"\n"
+        "      - eval_time: 5m\n        alertname: TablegrowthTableShrank\n        exp_alerts: []\n"
+        "      - eval_time: 5m\n        alertname: TablegrowthTableGrowingFast\n        "
+        "exp_alerts: []\n";
+    std::ofstream(folder_ / "rules-test.yml") << tests;
+    const std::string tested = runCommand(
+        "promtool test rules " + (folder_ / "rules-test.yml").string() + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << tested << tests;
+    // Long after the census stopped, the file still says when it last ran.
+    const ProgramRun later =
+        runProgram(TABLEGROWTH_REPORT_BINARY, folder_,
+                   {.arguments = "--days 3 --prometheus -", .fakeTime = "2026-12-20 18:00:00"});
+    EXPECT_EQ(later.status, 0) << later.err;
+    EXPECT_NE(later.out.find("\ntablegrowth_last_record_timestamp_seconds{server=\"" +
+                             sandbox().host + "\",schema=\"" + schema_ + "\"} " +
+                             at("2026-12-07").substr(0, at("2026-12-07").size() - 2) + "\n"),
+              std::string::npos)
+        << later.out;
+    const std::string shipped = runCommand("cd " + testing::sourceDirectory() +
+                                               "/contrib/prometheus && promtool test rules "
+                                               "tablegrowth-rules.test.yml 2>&1",
+                                           &status);
+    EXPECT_EQ(status, 0) << shipped;
 }
 
 TEST_F(ReportTest, PageOpensInABrowserWithItsChartsAndTable) {

@@ -47,6 +47,9 @@ constexpr std::string_view kReadLastRecordsBefore =
     "JOIN `datastat` ON `_id` = `lasts`.`last`";
 #undef TABLEGROWTH_RECORD_COLUMNS
 
+constexpr std::string_view kReadNewestRecordTime =
+    "SELECT COALESCE(UNIX_TIMESTAMP(MAX(`_time`)), 0) FROM `datastat` WHERE `_catalog` = ?";
+
 // The columns of both, by position, and how a failure names them.
 enum RecordColumn : std::size_t {
     kRecordId,
@@ -174,6 +177,19 @@ std::expected<void, Error> readLastRecordsBefore(Database& database, const std::
                                                  Day day,
                                                  const std::function<void(GrowthRecord&&)>& take) {
     return forEachRecord(database, kReadLastRecordsBefore, {schema, dayKeyNumber(day)}, take);
+}
+
+std::expected<std::int64_t, Error> readNewestRecordTime(Database& database,
+                                                        const std::string& schema) {
+    auto rows = database.query(kReadNewestRecordTime, {schema});
+    if (!rows) return std::unexpected(rows.error());
+    auto found = rows->next();
+    if (!found) return std::unexpected(found.error());
+    if (!*found) return 0;
+    auto seconds = rows->integer(0);
+    if (!seconds) return std::unexpected(seconds.error());
+    rows->close();
+    return *seconds;
 }
 
 std::string storableComment(std::string_view comment) {

@@ -62,6 +62,11 @@ void ensureGrowthTable(Database& database);
     Database& database, const std::string& schema, Day day,
     const std::function<void(GrowthRecord&&)>& take);
 
+/// The latest `_time` of the records of `schema`, as Unix seconds; 0 when it has none. Only
+/// reads (one pass over the table).
+[[nodiscard]] std::expected<std::int64_t, Error> readNewestRecordTime(Database& database,
+                                                                      const std::string& schema);
+
 /// A table comment as `_comment` can hold it: its first 64 characters (never half of one),
 /// with every character outside the Basic Multilingual Plane, which the table's character
 /// set cannot store, replaced by "?". Bytes that are not UTF-8 count as one "?" each.

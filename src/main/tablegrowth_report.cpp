@@ -17,6 +17,7 @@
 #include "console/output.h"
 #include "console/standard_streams.h"
 #include "datastat/day_key.h"
+#include "mysql/address.h"
 #include "mysql/database.h"
 #include "report/csv_report.h"
 #include "report/file_writer.h"
@@ -76,8 +77,12 @@ int report(const Options& options) {
                 settings.Database + " only");
 
     if (options.htmlFile) writeFile(*options.htmlFile, htmlReport(summary, options.top));
-    if (options.prometheusFile)
-        writeFile(*options.prometheusFile, prometheusReport(history, summary));
+    if (options.prometheusFile) {
+        // The address the tool connects to names the server, as the login's texts do.
+        const auto address = serverAddressOf(settings.Host);
+        writeFile(*options.prometheusFile,
+                  prometheusReport(history, summary, address ? address->shown : settings.Host));
+    }
     const auto found = options.table ? history.tables.find(*options.table) : history.tables.end();
     const TableHistory* table = found == history.tables.end() ? nullptr : &found->second;
     if (options.csv) {

@@ -28,7 +28,7 @@ void HistoryBuilder::add(const GrowthRecord& record) {
         // The latest day wins, and on one day the highest id.
         if (!table.before || *day > table.beforeDay ||
             (*day == table.beforeDay && record.id > table.before->id)) {
-            table.before = Entry{record.id, record.count};
+            table.before = Entry{record.id, record.count, record.storedAt};
             table.beforeDay = *day;
         }
         return;
@@ -38,8 +38,9 @@ void HistoryBuilder::add(const GrowthRecord& record) {
         table.schema = record.schema;
         table.comment = record.comment;
     }
-    auto [entry, added] = table.days.try_emplace(*day, Entry{record.id, record.count});
-    if (!added && record.id > entry->second.id) entry->second = Entry{record.id, record.count};
+    const Entry entry{record.id, record.count, record.storedAt};
+    auto [kept, added] = table.days.try_emplace(*day, entry);
+    if (!added && record.id > kept->second.id) kept->second = entry;
     if (record.storedAt > newestRecordAt_) newestRecordAt_ = record.storedAt;
 }
 
@@ -67,9 +68,11 @@ History HistoryBuilder::finish() {
         kept.schema = std::move(table.schema);
         kept.name = name;
         kept.comment = std::move(table.comment);
-        if (table.before) kept.before = DayCount{table.beforeDay, table.before->count};
+        if (table.before)
+            kept.before = DayCount{table.beforeDay, table.before->count, table.before->storedAt};
         for (const auto& [day, entry] : table.days) {
             kept.counts[day] = entry.count;
+            kept.storedAt[day] = entry.storedAt;
             days.insert(day);
         }
     }

@@ -22,6 +22,7 @@ std::string dateText(Day day);
 struct DayCount {
     Day day{};
     std::int64_t count = 0;
+    std::int64_t storedAt = 0;  ///< `_time` of the record, Unix seconds, 0 when unknown
 };
 
 /// One table's counts: per day of the window, the count of that day's last record, and its
@@ -31,6 +32,7 @@ struct TableHistory {
     std::string name;
     std::string comment;  ///< from its newest record
     std::map<Day, std::int64_t> counts;
+    std::map<Day, std::int64_t> storedAt;  ///< per day of `counts`, `_time` of that record
     std::optional<DayCount> before;  ///< its last record before the window; none when it has none
 };
 
@@ -42,9 +44,11 @@ struct History {
     std::vector<Day> censusDays;  ///< days of the window with records, ascending
     /// The tables with records in the window, by name, byte order.
     std::map<std::string, TableHistory> tables;
-    std::int64_t newestRecordAt = 0;       ///< `_time` of the newest record, Unix seconds
+    /// `_time` of the newest record, Unix seconds: of the window, or of the whole `datastat`
+    /// of the schema where the window has none (loadHistory); 0 when there is none.
+    std::int64_t newestRecordAt = 0;
     std::int64_t otherSchemasRecords = 0;  ///< records of other schemas, left out
-    bool hasRecordsBefore = false;  ///< whether any table was recorded before the window
+    bool hasRecordsBefore = false;         ///< whether any table was recorded before the window
 };
 
 /// Builds the History of `schema` from records given in any order, in one pass: per table and
@@ -69,6 +73,7 @@ private:
     struct Entry {
         std::int64_t id;
         std::int64_t count;
+        std::int64_t storedAt;
     };
     struct Table {
         std::string schema;

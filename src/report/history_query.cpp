@@ -19,6 +19,12 @@ std::expected<StoredHistory, Error> loadHistory(Database& database, const std::s
         stored.tableExists = false;
     }
     stored.history = builder.finish();
+    if (stored.tableExists && stored.history.newestRecordAt == 0) {
+        // A census that stopped long ago still says when it last ran.
+        auto newest = readNewestRecordTime(database, schema);
+        if (!newest) return std::unexpected(newest.error());
+        stored.history.newestRecordAt = *newest;
+    }
     return stored;
 }
 

@@ -1,13 +1,11 @@
 #include "report/prometheus_report.h"
 
+#include <iterator>
+#include <map>
+
 namespace tablegrowth {
 
 namespace {
-
-std::string labels(const TableGrowth& table) {
-    return "{schema=\"" + prometheusLabel(table.schema) + "\",table=\"" +
-           prometheusLabel(table.name) + "\"";
-}
 
 void family(std::string& out, const char* name, const char* help) {
     out += "# HELP ";
@@ -17,6 +15,15 @@ void family(std::string& out, const char* name, const char* help) {
     out += "\n# TYPE ";
     out += name;
     out += " gauge\n";
+}
+
+// A table's record before its last one: in the window, or its last one before the window.
+std::optional<DayCount> previousRecord(const TableHistory& table) {
+    if (table.counts.size() >= 2) {
+        const auto previous = std::prev(table.counts.end(), 2);
+        return DayCount{previous->first, previous->second, table.storedAt.at(previous->first)};
+    }
+    return table.before;
 }
 
 }  // namespace
@@ -32,43 +39,68 @@ std::string prometheusLabel(std::string_view value) {
     return escaped;
 }
 
-std::string prometheusReport(const History& history, const GrowthSummary& summary) {
+std::string prometheusReport(const History& history, const GrowthSummary& summary,
+                             const std::string& server) {
+    const std::string schemaLabels = "server=\"" + prometheusLabel(server) + "\",schema=\"" +
+                                     prometheusLabel(history.schema) + "\"";
+    const auto labels = [&](const std::string& table) {
+        return "{" + schemaLabels + ",table=\"" + prometheusLabel(table) + "\"}";
+    };
     std::string out;
-    family(out, "tablegrowth_table_rows", "Rows of the table at its last census.");
-    for (const TableGrowth& table : summary.tables) {
-        if (table.notRecordedSince) continue;
-        out +=
-            "tablegrowth_table_rows" + labels(table) + "} " + std::to_string(table.rowsNow) + "\n";
+    family(out, "tablegrowth_table_rows", "Rows of the table at its last census in the window.");
+    for (const auto& [name, table] : history.tables)
+        out += "tablegrowth_table_rows" + labels(name) + " " +
+               std::to_string(table.counts.rbegin()->second) + "\n";
+
+    family(out, "tablegrowth_table_last_census_timestamp_seconds",
+           "When the table's last census record was stored, in seconds since the Unix epoch.");
+    for (const auto& [name, table] : history.tables)
+        out += "tablegrowth_table_last_census_timestamp_seconds" + labels(name) + " " +
+               std::to_string(table.storedAt.rbegin()->second) + "\n";
+
+    family(out, "tablegrowth_table_rows_previous",
+           "Rows of the table at the census before its last, whatever the days between.");
+    for (const auto& [name, table] : history.tables) {
+        if (const auto previous = previousRecord(table))
+            out += "tablegrowth_table_rows_previous" + labels(name) + " " +
+                   std::to_string(previous->count) + "\n";
     }
 
-    family(out, "tablegrowth_table_rows_change_1d",
-           "Change of the table's rows since the census of the day before the last.");
-    // Only where the calendar day before the last census had a census of its own.
-    const std::vector<Day>& census = summary.censusDays;
-    const size_t count = census.size();
-    if (count > 1 && census[count - 2] == census[count - 1] - std::chrono::days(1)) {
-        for (const TableGrowth& table : summary.tables) {
-            if (table.notRecordedSince || !table.daily[count - 2]) continue;
-            out += "tablegrowth_table_rows_change_1d" + labels(table) + "} " +
-                   std::to_string(saturatedDifference(table.rowsNow, *table.daily[count - 2])) +
-                   "\n";
-        }
+    family(out, "tablegrowth_table_previous_census_timestamp_seconds",
+           "When the table's census record before its last was stored, in seconds since the "
+           "Unix epoch.");
+    for (const auto& [name, table] : history.tables) {
+        if (const auto previous = previousRecord(table))
+            out += "tablegrowth_table_previous_census_timestamp_seconds" + labels(name) + " " +
+                   std::to_string(previous->storedAt) + "\n";
     }
 
     family(out, "tablegrowth_table_rows_change_window",
-           "Change of the table's rows between the first and the last census of the window.");
-    const std::string days = std::to_string((summary.lastDay - summary.firstDay).count() + 1);
-    for (const TableGrowth& table : summary.tables) {
-        out += "tablegrowth_table_rows_change_window" + labels(table) + ",days=\"" + days + "\"} " +
-               std::to_string(table.change) + "\n";
-    }
+           "Change of the table's rows from where the report's window starts to its last "
+           "census.");
+    // By name, as the other series.
+    std::map<std::string, std::int64_t> changes;
+    for (const TableGrowth& table : summary.tables) changes[table.name] = table.change;
+    if (summary.recordTable) changes[summary.recordTable->name] = summary.recordTable->change;
+    for (const auto& [name, change] : changes)
+        out += "tablegrowth_table_rows_change_window" + labels(name) + " " +
+               std::to_string(change) + "\n";
+
+    family(out, "tablegrowth_window_census_span_seconds",
+           "Time from the first to the last census day of the report's window.");
+    if (!summary.censusDays.empty())
+        out += "tablegrowth_window_census_span_seconds{" + schemaLabels + "} " +
+               std::to_string(
+                   std::chrono::seconds(summary.censusDays.back() - summary.censusDays.front())
+                       .count()) +
+               "\n";
 
     family(out, "tablegrowth_last_record_timestamp_seconds",
-           "When the newest growth record was stored, in seconds since the Unix epoch.");
-    if (!summary.censusDays.empty())
-        out += "tablegrowth_last_record_timestamp_seconds{schema=\"" +
-               prometheusLabel(summary.schema) + "\"} " + std::to_string(history.newestRecordAt) +
-               "\n";
+           "When the newest growth record of the schema was stored, in seconds since the Unix "
+           "epoch.");
+    if (history.newestRecordAt > 0)
+        out += "tablegrowth_last_record_timestamp_seconds{" + schemaLabels + "} " +
+               std::to_string(history.newestRecordAt) + "\n";
     return out;
 }
 
