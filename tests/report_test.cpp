@@ -313,10 +313,27 @@ TEST_F(ReportTest, PageOpensInABrowserWithItsChartsAndTable) {
     for (int attempt = 0; attempt < 3 && dom.find("</table>") == std::string::npos; ++attempt)
         dom = runCommand(browser + "--dump-dom " + url + " 2>/dev/null");
     EXPECT_NE(dom.find("<figure id=\"total-rows\">"), std::string::npos) << dom;
-    size_t charts = 0;
-    for (size_t at = dom.find("<svg"); at != std::string::npos; at = dom.find("<svg", at + 1))
-        ++charts;
-    EXPECT_EQ(charts, 5u) << "the total and four tables";
+    const auto count = [&](const std::string& what) {
+        size_t found = 0;
+        for (size_t at = dom.find(what); at != std::string::npos; at = dom.find(what, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("<svg class=\"chart\""), 5u) << "the total and four tables";
+    EXPECT_EQ(count("<svg class=\"spark\""), 4u) << "a sparkline a table";
+    EXPECT_NE(dom.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+              std::string::npos);
+    // A date axis, and each census a tooltip with its date and count.
+    EXPECT_NE(
+        dom.find(
+            "<text class=\"date\" x=\"56.0\" y=\"234\" text-anchor=\"start\">2026-12-01</text>"),
+        std::string::npos)
+        << dom;
+    EXPECT_NE(dom.find("2026-12-07</text>"), std::string::npos);
+    EXPECT_NE(dom.find("<title>2026-12-07: 865 rows</title></circle>"), std::string::npos) << dom;
+    EXPECT_NE(dom.find("<p class=\"fresh\">Made "), std::string::npos);
+    EXPECT_NE(dom.find("; last census 2026-12-07 "), std::string::npos) << dom;
+    EXPECT_NE(dom.find("<th class=\"n\">last day</th>"), std::string::npos);
     // The browser writes the DOM back with quotes in text as they are.
     for (const std::string row :
          {"<td><bdi>orders</bdi></td><td><bdi>订单, \"all\"</bdi></td><td class=\"n\">300</td>",
@@ -329,6 +346,17 @@ TEST_F(ReportTest, PageOpensInABrowserWithItsChartsAndTable) {
     ASSERT_TRUE(fs::exists(folder_ / "page.png"));
     // A blank page of this size compresses to a few KB; charts and text take far more.
     EXPECT_GT(fs::file_size(folder_ / "page.png"), 20000u);
+    // On a phone's width (one column, the table scrolled sideways), kept as phone.png.
+    const std::string phone =
+        "chromium --headless --no-sandbox --disable-gpu --disable-quic "
+        "--no-first-run --disable-background-networking "
+        "--disable-component-update --disable-sync --user-data-dir=" +
+        (folder_ / "browser").string() + " --window-size=390,1200 ";
+    for (int attempt = 0; attempt < 3 && !fs::exists(folder_ / "phone.png"); ++attempt)
+        runCommand(phone + "--screenshot=" + (folder_ / "phone.png").string() + " " + url +
+                   " >/dev/null 2>&1");
+    ASSERT_TRUE(fs::exists(folder_ / "phone.png"));
+    EXPECT_GT(fs::file_size(folder_ / "phone.png"), 20000u);
 }
 
 TEST_F(ReportTest, WithoutRecordsTheReportSaysSo) {

@@ -76,7 +76,11 @@ int report(const Options& options) {
                 " records of other schemas in datastat were left out: the report shows " +
                 settings.Database + " only");
 
-    if (options.htmlFile) writeFile(*options.htmlFile, htmlReport(summary, options.top));
+    if (options.htmlFile) {
+        const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+        writeFile(*options.htmlFile,
+                  htmlReport(summary, options.top, now.time_since_epoch().count()));
+    }
     if (options.prometheusFile) {
         // The address the tool connects to names the server, as the login's texts do.
         const auto address = serverAddressOf(settings.Host);

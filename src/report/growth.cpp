@@ -1,6 +1,7 @@
 #include "report/growth.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace tablegrowth {
@@ -61,6 +62,10 @@ TableGrowth growthOf(const TableHistory& table, const History& history) {
             static_cast<double>(100.0L * static_cast<long double>(growth.change) /
                                 static_cast<long double>(magnitude(growth.rowsBefore)));
     }
+    if (table.counts.size() >= 2)
+        growth.lastChange =
+            saturatedDifference(last.count, std::prev(table.counts.end(), 2)->second);
+    else if (table.before) growth.lastChange = saturatedDifference(last.count, table.before->count);
     for (const Day day : history.censusDays) {
         const auto found = table.counts.find(day);
         growth.daily.push_back(found == table.counts.end() ? std::nullopt
@@ -93,6 +98,7 @@ GrowthSummary summarize(const History& history) {
     summary.lastDay = history.lastDay;
     summary.censusDays = history.censusDays;
     summary.dailyTotals.assign(history.censusDays.size(), 0);
+    summary.newestRecordAt = history.newestRecordAt;
     if (history.censusDays.empty()) return summary;
 
     for (const auto& [name, table] : history.tables) {
@@ -135,23 +141,6 @@ std::vector<DayRow> dayRows(const TableHistory& table) {
         rows.push_back(row);
     }
     return rows;
-}
-
-std::string groupedNumber(std::int64_t number) {
-    const std::string digits = std::to_string(number);
-    const size_t start = digits[0] == '-' ? 1 : 0;
-    std::string grouped = digits.substr(0, start);
-    for (size_t i = start; i < digits.size(); ++i) {
-        if (i > start && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
-std::string signedNumber(std::int64_t number) {
-    std::string text = number > 0 ? "+" : "";
-    text += groupedNumber(number);
-    return text;
 }
 
 }  // namespace tablegrowth

@@ -28,6 +28,9 @@ struct TableGrowth {
     std::int64_t change = 0;        ///< rowsNow - rowsBefore (saturated to 64 bits)
     double perDay = 0;              ///< change over the days between those two records
     std::optional<double> percent;  ///< change against rowsBefore; none when that was 0
+    /// Change at its last census: since the census before (in the window or the last one
+    /// before it); none for a table recorded once.
+    std::optional<std::int64_t> lastChange;
     /// No record before the window, and first recorded after the window's first census day,
     /// or on a first census after the window's first day while other tables have older
     /// records.
@@ -62,6 +65,7 @@ struct GrowthSummary {
     /// Per census day, the sum of each table's latest count by that day, datastat aside.
     std::vector<std::int64_t> dailyTotals;
     std::vector<IncompleteDay> incompleteDays;
+    std::int64_t newestRecordAt = 0;  ///< History::newestRecordAt
 };
 
 /// Growth between each table's count where the window starts and its last record: counts are
@@ -89,11 +93,5 @@ struct DayRow {
 
 /// The table's records day by day, oldest first.
 std::vector<DayRow> dayRows(const TableHistory& table);
-
-/// `number` with a comma between groups of three digits: "1,234,567", "-1,200".
-std::string groupedNumber(std::int64_t number);
-
-/// `number` as groupedNumber, with "+" in front of a positive one.
-std::string signedNumber(std::int64_t number);
 
 }  // namespace tablegrowth

@@ -174,15 +174,5 @@ TEST(DateText, IsTheIsoDate) {
     EXPECT_EQ(dateText(day(90105)), "2009-01-05");
 }
 
-TEST(Numbers, GroupedByThousands) {
-    EXPECT_EQ(groupedNumber(0), "0");
-    EXPECT_EQ(groupedNumber(999), "999");
-    EXPECT_EQ(groupedNumber(1234567), "1,234,567");
-    EXPECT_EQ(groupedNumber(-1200), "-1,200");
-    EXPECT_EQ(signedNumber(1000), "+1,000");
-    EXPECT_EQ(signedNumber(-5), "-5");
-    EXPECT_EQ(signedNumber(0), "0");
-}
-
 }  // namespace
 }  // namespace tablegrowth

@@ -1,30 +1,42 @@
 #include "report/html_report.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
-#include "report/terminal_report.h"
+#include "report/figures.h"
 #include "report/visible_text.h"
 
 namespace tablegrowth {
 
 namespace {
 
+// Light and dark colours, a one-column layout on a phone, a table that scrolls sideways there.
 constexpr const char* kStyle =
+    ":root{color-scheme:light dark;--text:#222;--muted:#555;--chart:#fafafa;--line:#ddd;"
+    "--plot:#1f6feb;--up:#1a7f37;--down:#cf222e;--mark:#8250df}"
+    "@media (prefers-color-scheme:dark){:root{--text:#ddd;--muted:#aaa;--chart:#1d1f23;"
+    "--line:#444;--plot:#58a6ff;--up:#3fb950;--down:#f85149;--mark:#bc8cff}"
+    "body{background:#111}}"
     "body{font-family:system-ui,'Noto Sans CJK SC','WenQuanYi Micro Hei',sans-serif;"
-    "margin:2em;color:#222}"
-    "h1{font-size:1.4em}p.window{color:#555}"
+    "margin:2em;color:var(--text)}"
+    "h1{font-size:1.4em}p.window,p.fresh{color:var(--muted)}"
     "figure{margin:1em 0}figcaption{font-weight:600;margin-bottom:.3em}"
-    "svg{background:#fafafa;border:1px solid #ddd}"
-    "polyline{fill:none;stroke:#1f6feb;stroke-width:2}"
-    "svg text{font-size:11px;fill:#555}"
-    ".small{display:inline-block;margin:0 1em 1em 0;vertical-align:top}"
+    "svg.chart{background:var(--chart);border:1px solid var(--line);max-width:100%;height:auto}"
+    "polyline{fill:none;stroke:var(--plot);stroke-width:2}circle{fill:var(--plot)}"
+    "svg text{font-size:11px;fill:var(--muted)}"
+    ".small{display:inline-block;width:222px;margin:0 1em 1em 0;vertical-align:top}"
+    ".small figcaption{white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
+    ".scroll{overflow-x:auto}"
     "table{border-collapse:collapse;margin-top:1em}"
-    "th,td{padding:.3em .7em;border-bottom:1px solid #eee;text-align:left}"
-    "td.n{text-align:right;font-variant-numeric:tabular-nums}"
-    ".up{color:#1a7f37}.down{color:#cf222e}.mark{color:#8250df}";
+    "th,td{padding:.3em .7em;border-bottom:1px solid var(--line);text-align:left;"
+    "white-space:nowrap}"
+    "th.n,td.n{text-align:right;font-variant-numeric:tabular-nums}"
+    "svg.spark polyline{stroke-width:1.5}"
+    ".up{color:var(--up)}.down{color:var(--down)}.mark{color:var(--mark)}"
+    "@media (max-width:600px){body{margin:1em}.small{display:block;width:auto}}";
 
 std::string number(double value) {
     char text[32];
@@ -32,12 +44,38 @@ std::string number(double value) {
     return text;
 }
 
-// A line chart of `values` over the window's days: x by day, y from the lowest to the highest
-// value; a day without a value breaks the line.
+// "2026-12-07 11:00 UTC" for a moment in Unix seconds.
+std::string utcText(std::int64_t seconds) {
+    const std::chrono::sys_seconds moment{std::chrono::seconds(seconds)};
+    const auto day = std::chrono::floor<std::chrono::days>(moment);
+    const std::chrono::hh_mm_ss time{moment - day};
+    char text[16];
+    std::snprintf(text, sizeof text, " %02d:%02d UTC", static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()));
+    return dateText(day) + text;
+}
+
+// A name on the page: isolated from the text around it, so a right-to-left one cannot turn
+// its neighbours round, with what would act rather than show made visible.
+std::string shownName(std::string_view name) {
+    return "<bdi>" + htmlEscaped(visibleText(name)) + "</bdi>";
+}
+
+struct Chart {
+    int width;
+    int height;
+    bool axis;      // dates along the bottom, values at the side
+    int dateTicks;  // dates between the first and the last, plus one; 1: those two alone
+};
+
+// A line chart of `values` (one a census day) over the window's days: x by day, y from the
+// lowest to the highest value. The line breaks where a day has no value and where census
+// days are not consecutive; each point carries its date and count as a tooltip.
 std::string lineChart(const GrowthSummary& summary,
-                      const std::vector<std::optional<std::int64_t>>& values, int width, int height,
-                      const std::string& label) {
-    const double left = 8, right = width - 8.0, top = 14, bottom = height - 16.0;
+                      const std::vector<std::optional<std::int64_t>>& values, const Chart& chart,
+                      const std::string& label, const char* kind) {
+    const double left = chart.axis ? 56 : 4, right = chart.width - 8.0;
+    const double top = chart.axis ? 12 : 3, bottom = chart.height - (chart.axis ? 22.0 : 3.0);
     std::optional<std::int64_t> low, high;
     for (const auto& value : values) {
         if (!value) continue;
@@ -46,38 +84,61 @@ std::string lineChart(const GrowthSummary& summary,
     }
     const double span =
         std::max<double>(1, static_cast<double>((summary.lastDay - summary.firstDay).count()));
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" width=\"" +
-                      std::to_string(width) + "\" height=\"" + std::to_string(height) +
-                      "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
-                      "\"><title>" + htmlEscaped(label) + "</title>";
+    const auto xOf = [&](Day day) {
+        return left + (right - left) * static_cast<double>((day - summary.firstDay).count()) / span;
+    };
+    const auto yOf = [&](std::int64_t value) {
+        // In long double: the range of two 64-bit counts may not fit in 64 bits.
+        const long double range = static_cast<long double>(*high) - static_cast<long double>(*low);
+        const long double offset = static_cast<long double>(value) - static_cast<long double>(*low);
+        return range == 0 ? (top + bottom) / 2
+                          : bottom - (bottom - top) * static_cast<double>(offset / range);
+    };
+    std::string svg = std::string("<svg class=\"") + kind +
+                      "\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" width=\"" +
+                      std::to_string(chart.width) + "\" height=\"" + std::to_string(chart.height) +
+                      "\" viewBox=\"0 0 " + std::to_string(chart.width) + " " +
+                      std::to_string(chart.height) + "\"><title>" + htmlEscaped(label) + "</title>";
     std::string points;
+    std::string dots;
     auto flush = [&] {
         if (!points.empty()) svg += "<polyline points=\"" + points + "\"/>";
         points.clear();
     };
     for (size_t i = 0; i < values.size(); ++i) {
-        if (!values[i]) {
+        const Day day = summary.censusDays[i];
+        if (!values[i] || (i > 0 && day - summary.censusDays[i - 1] > std::chrono::days(1)))
             flush();
-            continue;
-        }
-        const double x =
-            left + (right - left) *
-                       static_cast<double>((summary.censusDays[i] - summary.firstDay).count()) /
-                       span;
-        // In long double: the range of two 64-bit counts may not fit in 64 bits.
-        const long double range = static_cast<long double>(*high) - static_cast<long double>(*low);
-        const long double offset =
-            static_cast<long double>(*values[i]) - static_cast<long double>(*low);
-        const double y = range == 0 ? (top + bottom) / 2
-                                    : bottom - (bottom - top) * static_cast<double>(offset / range);
+        if (!values[i]) continue;
+        const std::string x = number(xOf(day)), y = number(yOf(*values[i]));
         if (!points.empty()) points += ' ';
-        points += number(x) + "," + number(y);
+        points += x + "," + y;
+        if (chart.axis)
+            dots += "<circle cx=\"" + x + "\" cy=\"" + y + "\" r=\"3\"><title>" + dateText(day) +
+                    ": " + groupedNumber(*values[i]) + " rows</title></circle>";
     }
     flush();
-    if (low) {
-        svg += "<text x=\"" + number(left) + "\" y=\"11\">" + groupedNumber(*high) + "</text>";
-        svg += "<text x=\"" + number(left) + "\" y=\"" + std::to_string(height - 4) + "\">" +
-               groupedNumber(*low) + "</text>";
+    svg += dots;
+    if (chart.axis && low) {
+        svg += "<text x=\"" + number(left - 4) + "\" y=\"" + number(top + 4) +
+               "\" text-anchor=\"end\">" + groupedNumber(*high) + "</text>";
+        svg += "<text x=\"" + number(left - 4) + "\" y=\"" + number(bottom) +
+               "\" text-anchor=\"end\">" + groupedNumber(*low) + "</text>";
+    }
+    if (chart.axis) {
+        // The first and the last day, and some between where the chart is wide enough; a
+        // small chart shows them without the year.
+        const auto days = (summary.lastDay - summary.firstDay).count();
+        const int ticks = static_cast<int>(
+            std::min<std::int64_t>(chart.dateTicks, std::max<std::int64_t>(1, days)));
+        for (int t = 0; t <= ticks; ++t) {
+            const Day day = summary.firstDay + std::chrono::days(days * t / ticks);
+            const char* anchor = t == 0 ? "start" : t == ticks ? "end" : "middle";
+            const std::string date = dateText(day);
+            svg += "<text class=\"date\" x=\"" + number(xOf(day)) + "\" y=\"" +
+                   std::to_string(chart.height - 6) + "\" text-anchor=\"" + anchor + "\">" +
+                   (chart.dateTicks > 1 ? date : date.substr(5)) + "</text>";
+        }
     }
     svg += "</svg>";
     return svg;
@@ -87,6 +148,24 @@ std::string lineChart(const GrowthSummary& summary,
 std::string changeClass(std::int64_t change) {
     return change > 0 ? " up" : change < 0 ? " down" : "";
 }
+
+std::string tableRow(const GrowthSummary& summary, const TableGrowth& table) {
+    const std::string lastChange = table.lastChange ? signedNumber(*table.lastChange) : "";
+    return "<tr><td>" + shownName(table.name) + "</td><td>" + shownName(table.comment) +
+           "</td><td class=\"n\">" + groupedNumber(table.rowsNow) + "</td><td class=\"n" +
+           changeClass(table.change) + "\">" + signedNumber(table.change) + "</td><td class=\"n" +
+           changeClass(table.lastChange.value_or(0)) + "\">" + lastChange + "</td><td class=\"n" +
+           changeClass(table.change) + "\">" + signedDecimal(table.perDay) +
+           "</td><td class=\"n\">" + percentText(table.percent) + "</td><td>" +
+           lineChart(summary, table.daily, {80, 18, false, 1}, visibleText(table.name) + " by day",
+                     "spark") +
+           "</td><td class=\"mark\">" + markOf(table, summary.lastDay) + "</td></tr>\n";
+}
+
+constexpr const char* kTableHead =
+    "<thead><tr><th>table</th><th>comment</th><th class=\"n\">rows</th>"
+    "<th class=\"n\">change</th><th class=\"n\">last day</th><th class=\"n\">per day</th>"
+    "<th class=\"n\">%</th><th>trend</th><th></th></tr></thead>";
 
 }  // namespace
 
@@ -105,29 +184,22 @@ std::string htmlEscaped(std::string_view text) {
     return out;
 }
 
-namespace {
-
-// A name on the page: isolated from the text around it, so a right-to-left one cannot turn
-// its neighbours round, with what would act rather than show made visible.
-std::string shownName(std::string_view name) {
-    return "<bdi>" + htmlEscaped(visibleText(name)) + "</bdi>";
-}
-
-}  // namespace
-
-std::string htmlReport(const GrowthSummary& summary, std::size_t top) {
+std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64_t madeAt) {
     const std::string name = shownName(summary.schema);
     const std::string title = htmlEscaped(visibleText(summary.schema));
     const auto days = (summary.lastDay - summary.firstDay).count() + 1;
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
         "<title>Table growth of ";
     html += title;
     html += "</title><style>";
     html += kStyle;
     html += "</style></head><body>\n<h1>Table growth of ";
     html += name;
-    html += "</h1>\n<p class=\"window\">" + dateText(summary.firstDay) + " to " +
+    html += "</h1>\n<p class=\"fresh\">Made " + utcText(madeAt);
+    if (summary.newestRecordAt > 0) html += "; last census " + utcText(summary.newestRecordAt);
+    html += ".</p>\n<p class=\"window\">" + dateText(summary.firstDay) + " to " +
             dateText(summary.lastDay) + ": " + std::to_string(days) + " days, " +
             std::to_string(summary.censusDays.size()) + " with a census";
     if (summary.tables.empty() && !summary.recordTable) {
@@ -137,45 +209,52 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top) {
     html += "; " + std::to_string(summary.tables.size()) + " tables, " +
             groupedNumber(summary.totalRows) + " rows (" + signedNumber(summary.totalChange) +
             ").</p>\n";
-
-    std::vector<std::optional<std::int64_t>> totals(summary.dailyTotals.begin(),
-                                                    summary.dailyTotals.end());
-    html += "<figure id=\"total-rows\"><figcaption>Rows of all tables</figcaption>";
-    html += lineChart(summary, totals, 720, 220, "Rows of all tables by day");
-    html += "</figure>\n<section id=\"top-tables\">\n";
-    const size_t shown = std::min(top, summary.tables.size());
-    for (size_t i = 0; i < shown; ++i) {
-        const TableGrowth& table = summary.tables[i];
-        html += "<figure class=\"small\"><figcaption>" + shownName(table.name) +
-                " <span class=\"change" + changeClass(table.change) + "\">" +
-                signedNumber(table.change) + "</span></figcaption>";
-        html += lineChart(summary, table.daily, 220, 80, table.name + " by day");
-        html += "</figure>\n";
-    }
-    html +=
-        "</section>\n<table id=\"growth\"><thead><tr><th>table</th><th>comment</th>"
-        "<th>rows</th><th>change</th><th>per day</th><th>%</th><th></th></tr></thead><tbody>\n";
-    for (size_t i = 0; i < shown; ++i) {
-        const TableGrowth& table = summary.tables[i];
-        html += "<tr><td>" + shownName(table.name) + "</td><td>" + shownName(table.comment) +
-                "</td><td class=\"n\">" + groupedNumber(table.rowsNow) + "</td><td class=\"n" +
-                changeClass(table.change) + "\">" + signedNumber(table.change) +
-                "</td><td class=\"n" + changeClass(table.change) + "\">" +
-                signedDecimal(table.perDay) + "</td><td class=\"n\">" + percentText(table.percent) +
-                "</td><td class=\"mark\">" + markOf(table, summary.lastDay) + "</td></tr>\n";
-    }
-    html += "</tbody></table>\n";
-    if (shown < summary.tables.size())
-        html += "<p class=\"more\">… " + std::to_string(summary.tables.size() - shown) +
-                " more tables.</p>\n";
-    if (summary.recordTable)
-        html += "<p class=\"own\">" + std::string(kRecordTable) +
-                " (the census&#39;s own records): " + groupedNumber(summary.recordTable->rowsNow) +
-                " rows (" + signedNumber(summary.recordTable->change) + ").</p>\n";
     for (const IncompleteDay& day : summary.incompleteDays)
         html += "<p class=\"incomplete\">Incomplete census " + dateText(day.day) + ": " +
                 std::to_string(day.missing) + " of " + std::to_string(day.expected) +
                 " tables not recorded.</p>\n";
+
+    std::vector<std::optional<std::int64_t>> totals(summary.dailyTotals.begin(),
+                                                    summary.dailyTotals.end());
+    html += "<figure id=\"total-rows\"><figcaption>Rows of all tables</figcaption>";
+    html += lineChart(summary, totals, {720, 240, true, 4}, "Rows of all tables by day", "chart");
+    html += "</figure>\n<section id=\"top-tables\">\n";
+    // Charts for the biggest changes; a table that did not change has nothing to show.
+    const size_t charted = std::min(top, summary.tables.size());
+    for (size_t i = 0; i < charted; ++i) {
+        const TableGrowth& table = summary.tables[i];
+        if (table.change == 0 && !isMarked(table)) break;
+        html += "<figure class=\"small\"><figcaption>" + shownName(table.name) +
+                " <span class=\"change" + changeClass(table.change) + "\">" +
+                signedNumber(table.change) + "</span></figcaption>";
+        html += lineChart(summary, table.daily, {220, 110, true, 1},
+                          visibleText(table.name) + " by day", "chart");
+        html += "</figure>\n";
+    }
+    html += "</section>\n<div class=\"scroll\"><table id=\"growth\">";
+    html += kTableHead;
+    html += "<tbody>\n";
+    std::vector<const TableGrowth*> unchanged;
+    for (const TableGrowth& table : summary.tables) {
+        if (table.change == 0 && !isMarked(table)) {
+            unchanged.push_back(&table);
+            continue;
+        }
+        html += tableRow(summary, table);
+    }
+    html += "</tbody></table></div>\n";
+    if (!unchanged.empty()) {
+        html += "<details id=\"unchanged\"><summary>" + std::to_string(unchanged.size()) +
+                " unchanged tables</summary><div class=\"scroll\"><table>";
+        html += kTableHead;
+        html += "<tbody>\n";
+        for (const TableGrowth* table : unchanged) html += tableRow(summary, *table);
+        html += "</tbody></table></div></details>\n";
+    }
+    if (summary.recordTable)
+        html += "<p class=\"own\">" + std::string(kRecordTable) +
+                " (the census&#39;s own records): " + groupedNumber(summary.recordTable->rowsNow) +
+                " rows (" + signedNumber(summary.recordTable->change) + ").</p>\n";
     html += "</body></html>\n";
     return html;
 }

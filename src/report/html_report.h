@@ -4,16 +4,22 @@
 #include <string>
 #include <string_view>
 
+#include <cstdint>
 #include "report/growth.h"
 
 namespace tablegrowth {
 
 /// One self-contained HTML page: no script, no external resource, so it opens offline and as
-/// a mail attachment. A line chart of the total rows over the window, small charts of the
-/// `top` tables of largest growth, and the table of the terminal report with each table's
-/// comment, the tables left out, `datastat` apart and the incomplete census days. Charts are
-/// inline SVG. Names and comments are isolated (<bdi>) and shown as visibleText makes them.
-std::string htmlReport(const GrowthSummary& summary, std::size_t top);
+/// a mail attachment; a viewport for phones (one column below 600 px, tables that scroll
+/// sideways), dark colours where the reader asks for them. It says when it was made
+/// (`madeAt`, Unix seconds) and when the newest record was stored, both in UTC; a line chart
+/// of the total rows with a date axis, value labels and a tooltip (date and count) on each
+/// census, broken where a census is missing; charts of the `top` tables of biggest change;
+/// then one row per table (rows, change over the window and at its last census, per day,
+/// percent, an inline sparkline, its mark), the unchanged ones folded in a <details>; the
+/// incomplete census days and `datastat` apart. Names and comments are isolated (<bdi>) and
+/// shown as visibleText makes them.
+std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64_t madeAt);
 
 /// `text` with &, <, >, " and ' written as character references.
 std::string htmlEscaped(std::string_view text);

@@ -25,7 +25,7 @@ TEST(HtmlReport, ShowsTheFixtureWhole) {
     // copy the page this test writes over it, after a look in a browser.
     const fs::path expected =
         fs::path(TABLEGROWTH_SOURCE_DIR) / "src/report/testdata/fixture_report.html";
-    const std::string page = htmlReport(summarize(testing::fixtureHistory()), 20);
+    const std::string page = htmlReport(summarize(testing::fixtureHistory()), 20, 1796050000);
     if (page != fileText(expected)) {
         const fs::path written = fs::path(::testing::TempDir()) / "fixture_report.html";
         std::ofstream(written, std::ios::binary) << page;

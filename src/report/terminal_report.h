@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "report/figures.h"
 #include "report/growth.h"
 #include "report/history.h"
 
@@ -28,15 +29,5 @@ std::string tableDayReport(const History& history, const TableHistory* table,
 /// The daily counts as a line of block characters, lowest to highest; a blank where a day
 /// has no count.
 std::string sparkline(const std::vector<std::optional<std::int64_t>>& daily);
-
-/// `value` with one decimal, its sign and thousands grouped: "+1,234.5", "-0.5", "0.0".
-std::string signedDecimal(double value);
-
-/// A percentage as the report shows it, "+11.1%"; empty when there is none.
-std::string percentText(const std::optional<double>& percent);
-
-/// The mark of a table in a window that ends on `lastDay`: "new", "not recorded since 12-03"
-/// (the year shown where it is not lastDay's), "shrinking" or empty.
-std::string markOf(const TableGrowth& table, Day lastDay);
 
 }  // namespace tablegrowth

@@ -92,13 +92,6 @@ TEST(TableDayReport, ShowsOneTableDayByDayOrSaysItHasNoRecords) {
               "shop.nothing: no growth records from 2026-12-01 to 2026-12-04\n");
 }
 
-TEST(SignedDecimal, GroupsThousandsAsTheOtherColumns) {
-    EXPECT_EQ(signedDecimal(1234.5), "+1,234.5");
-    EXPECT_EQ(signedDecimal(-1234567.25), "-1,234,567.2");
-    EXPECT_EQ(signedDecimal(999.94), "+999.9");
-    EXPECT_EQ(signedDecimal(-0.04), "0.0");
-}
-
 TEST(Sparkline, ScalesBetweenLowestAndHighest) {
     EXPECT_EQ(sparkline({1, 2, 3, 4, 5, 6, 7, 8}), "▁▂▃▄▅▆▇█");
     EXPECT_EQ(sparkline({5, std::nullopt, 5}), "▁ ▁");
