@@ -6,20 +6,6 @@
 
 namespace tablegrowth {
 
-std::int64_t saturatedDifference(std::int64_t a, std::int64_t b) {
-    std::int64_t difference = 0;
-    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
-    return b < 0 ? std::numeric_limits<std::int64_t>::max()
-                 : std::numeric_limits<std::int64_t>::min();
-}
-
-std::int64_t saturatedSum(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum)) return sum;
-    return a > 0 ? std::numeric_limits<std::int64_t>::max()
-                 : std::numeric_limits<std::int64_t>::min();
-}
-
 bool isMarked(const TableGrowth& table) {
     return table.isNew || table.notRecordedSince || table.change < 0;
 }
@@ -62,10 +48,8 @@ TableGrowth growthOf(const TableHistory& table, const History& history) {
             static_cast<double>(100.0L * static_cast<long double>(growth.change) /
                                 static_cast<long double>(magnitude(growth.rowsBefore)));
     }
-    if (table.counts.size() >= 2)
-        growth.lastChange =
-            saturatedDifference(last.count, std::prev(table.counts.end(), 2)->second);
-    else if (table.before) growth.lastChange = saturatedDifference(last.count, table.before->count);
+    if (const auto previous = previousRecord(table))
+        growth.lastChange = saturatedDifference(last.count, previous->count);
     for (const Day day : history.censusDays) {
         const auto found = table.counts.find(day);
         growth.daily.push_back(found == table.counts.end() ? std::nullopt

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/saturating.h"
 #include "report/history.h"
 
 namespace tablegrowth {
@@ -76,12 +77,6 @@ GrowthSummary summarize(const History& history);
 /// Whether a table shows something to look at beyond its change: new, shrinking or not
 /// recorded in the last census.
 bool isMarked(const TableGrowth& table);
-
-/// a - b, or the nearest 64-bit value where the difference does not fit.
-std::int64_t saturatedDifference(std::int64_t a, std::int64_t b);
-
-/// a + b, or the nearest 64-bit value where the sum does not fit.
-std::int64_t saturatedSum(std::int64_t a, std::int64_t b);
 
 /// One row of a table's day-by-day history.
 struct DayRow {

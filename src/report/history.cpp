@@ -1,6 +1,7 @@
 #include "report/history.h"
 
 #include <cstdio>
+#include <iterator>
 #include <set>
 
 namespace tablegrowth {
@@ -11,6 +12,14 @@ std::string dateText(Day day) {
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
     return text;
+}
+
+std::optional<DayCount> previousRecord(const TableHistory& table) {
+    if (table.counts.size() >= 2) {
+        const auto previous = std::prev(table.counts.end(), 2);
+        return DayCount{previous->first, previous->second, table.storedAt.at(previous->first)};
+    }
+    return table.before;
 }
 
 HistoryBuilder::HistoryBuilder(std::string schema, Day firstDay, Day lastDay)

@@ -36,6 +36,10 @@ struct TableHistory {
     std::optional<DayCount> before;  ///< its last record before the window; none when it has none
 };
 
+/// A table's record before its last one: in the window, or its last one before the window;
+/// none for a table recorded once.
+std::optional<DayCount> previousRecord(const TableHistory& table);
+
 /// The records of a window, reduced to one count per table and day.
 struct History {
     std::string schema;  ///< the schema whose records these are

@@ -17,15 +17,6 @@ void family(std::string& out, const char* name, const char* help) {
     out += " gauge\n";
 }
 
-// A table's record before its last one: in the window, or its last one before the window.
-std::optional<DayCount> previousRecord(const TableHistory& table) {
-    if (table.counts.size() >= 2) {
-        const auto previous = std::prev(table.counts.end(), 2);
-        return DayCount{previous->first, previous->second, table.storedAt.at(previous->first)};
-    }
-    return table.before;
-}
-
 }  // namespace
 
 std::string prometheusLabel(std::string_view value) {

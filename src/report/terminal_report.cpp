@@ -15,6 +15,8 @@ const char* const kGreen = "\x1b[32m";
 const char* const kRed = "\x1b[31m";
 const char* const kPlain = "\x1b[0m";
 
+const std::vector<std::string> kHeadings = {"table", "rows", "change", "per day", "%", "trend", ""};
+
 // A table of text cells, written with each column as wide as its widest cell.
 struct Columns {
     std::vector<bool> alignRight;
@@ -136,7 +138,8 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
     }
     if (width > 0 && !cells.empty()) {
         // Fit the terminal: long names shortened first, then the trend cut to its last days.
-        std::vector<std::size_t> widest = {5, 4, 6, 7, 1, 5, 0};  // the headings
+        std::vector<std::size_t> widest;
+        for (const std::string& heading : kHeadings) widest.push_back(displayWidth(heading));
         for (const auto& row : cells)
             for (size_t c = 0; c < row.size(); ++c)
                 widest[c] = std::max(widest[c], displayWidth(row[c]));
@@ -159,7 +162,7 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
 
     Columns columns;
     columns.alignRight = {false, true, true, true, true, false, false};
-    columns.rows.push_back({"table", "rows", "change", "per day", "%", "trend", ""});
+    columns.rows.push_back(kHeadings);
     columns.colours.push_back(std::vector<const char*>(7, nullptr));
     for (size_t i = 0; i < shown; ++i) {
         const TableGrowth& table = summary.tables[i];

@@ -1,7 +1,6 @@
 #include "statistics/growth_table.h"
 
-#include <limits>
-
+#include "common/saturating.h"
 #include "console/output.h"
 #include "datastat/growth_table.h"
 
@@ -41,11 +40,8 @@ std::expected<void, Error> recordTable(Database& database, const CountedTable& t
 }
 
 std::int64_t growthSince(std::int64_t count, std::int64_t yesterdayCount) {
-    std::int64_t growth = 0;
-    if (!__builtin_sub_overflow(count, yesterdayCount, &growth)) return growth;
-    // Only counts far beyond what the table's columns hold get here; the server refuses them.
-    return yesterdayCount < 0 ? std::numeric_limits<std::int64_t>::max()
-                              : std::numeric_limits<std::int64_t>::min();
+    // Only counts far beyond what the table's columns hold saturate; the server refuses them.
+    return saturatedDifference(count, yesterdayCount);
 }
 
 }  // namespace tablegrowth
