@@ -355,7 +355,9 @@ TEST_F(DatabaseTest, StoredResultIsReadWholeWhenTheStatementRuns) {
 }
 
 // A server of its own, killed while a statement runs.
-TEST(DatabaseServerKilled, StatementRunningWhenTheServerDiesFailsAsInvalidConnection) {
+// Tests with a server of their own take seconds to start it: their suites are Slow*, which
+// CTest labels slow.
+TEST(SlowDatabaseServerKilled, StatementRunningWhenTheServerDiesFailsAsInvalidConnection) {
     const testing::PrivateServer server("killed-server");
     ASSERT_TRUE(server.started);
     Database database(Login{.user = server.user,
@@ -374,7 +376,7 @@ TEST(DatabaseServerKilled, StatementRunningWhenTheServerDiesFailsAsInvalidConnec
 
 // A server of its own, where no login may connect from 127.0.0.1: it refuses the host in
 // place of its greeting, and sends no SQLSTATE then.
-TEST(DatabaseHostRefused, ErrorWithoutSqlStateIsShownWithoutOne) {
+TEST(SlowDatabaseHostRefused, ErrorWithoutSqlStateIsShownWithoutOne) {
     const testing::PrivateServer server("refused-host");
     ASSERT_TRUE(server.started);
     ASSERT_TRUE(server.rootSql("RENAME USER '" + server.user + "'@'127.0.0.1' TO '" + server.user +

@@ -291,7 +291,10 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
     EXPECT_EQ(status, 0) << shipped;
 }
 
-TEST_F(ReportTest, PageOpensInABrowserWithItsChartsAndTable) {
+// Report tests that take long (a browser): CTest labels them slow.
+class SlowReportTest : public ReportTest {};
+
+TEST_F(SlowReportTest, PageOpensInABrowserWithItsChartsAndTable) {
     recordAWeek();
     const ProgramRun run = report("--days 7 --html report.html");
     EXPECT_EQ(run.status, 0) << run.err;
