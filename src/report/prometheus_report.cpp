@@ -1,7 +1,7 @@
 #include "report/prometheus_report.h"
 
-#include <iterator>
 #include <map>
+#include <optional>
 
 namespace tablegrowth {
 
@@ -38,33 +38,38 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
         return "{" + schemaLabels + ",table=\"" + prometheusLabel(table) + "\"}";
     };
     std::string out;
-    family(out, "tablegrowth_table_rows", "Rows of the table at its last census in the window.");
-    for (const auto& [name, table] : history.tables)
-        out += "tablegrowth_table_rows" + labels(name) + " " +
-               std::to_string(table.counts.rbegin()->second) + "\n";
-
-    family(out, "tablegrowth_table_last_census_timestamp_seconds",
-           "When the table's last census record was stored, in seconds since the Unix epoch.");
-    for (const auto& [name, table] : history.tables)
-        out += "tablegrowth_table_last_census_timestamp_seconds" + labels(name) + " " +
-               std::to_string(table.storedAt.rbegin()->second) + "\n";
-
-    family(out, "tablegrowth_table_rows_previous",
-           "Rows of the table at the census before its last, whatever the days between.");
-    for (const auto& [name, table] : history.tables) {
-        if (const auto previous = previousRecord(table))
-            out += "tablegrowth_table_rows_previous" + labels(name) + " " +
-                   std::to_string(previous->count) + "\n";
-    }
-
-    family(out, "tablegrowth_table_previous_census_timestamp_seconds",
-           "When the table's census record before its last was stored, in seconds since the "
-           "Unix epoch.");
-    for (const auto& [name, table] : history.tables) {
-        if (const auto previous = previousRecord(table))
-            out += "tablegrowth_table_previous_census_timestamp_seconds" + labels(name) + " " +
-                   std::to_string(previous->storedAt) + "\n";
-    }
+    // One family of per-table series; `value` gives a table's value, or none to leave it out.
+    const auto perTable = [&](const char* metric, const char* help, auto value) {
+        family(out, metric, help);
+        for (const auto& [name, table] : history.tables) {
+            if (const std::optional<std::int64_t> shown = value(table))
+                out += metric + labels(name) + " " + std::to_string(*shown) + "\n";
+        }
+    };
+    perTable("tablegrowth_table_rows", "Rows of the table at its last census in the window.",
+             [](const TableHistory& table) -> std::optional<std::int64_t> {
+                 return table.counts.rbegin()->second;
+             });
+    perTable("tablegrowth_table_last_census_timestamp_seconds",
+             "When the table's last census record was stored, in seconds since the Unix epoch.",
+             [](const TableHistory& table) -> std::optional<std::int64_t> {
+                 return table.storedAt.rbegin()->second;
+             });
+    perTable("tablegrowth_table_rows_previous",
+             "Rows of the table at the census before its last, whatever the days between.",
+             [](const TableHistory& table) -> std::optional<std::int64_t> {
+                 const auto previous = previousRecord(table);
+                 if (!previous) return std::nullopt;
+                 return previous->count;
+             });
+    perTable("tablegrowth_table_previous_census_timestamp_seconds",
+             "When the table's census record before its last was stored, in seconds since the "
+             "Unix epoch.",
+             [](const TableHistory& table) -> std::optional<std::int64_t> {
+                 const auto previous = previousRecord(table);
+                 if (!previous) return std::nullopt;
+                 return previous->storedAt;
+             });
 
     family(out, "tablegrowth_table_rows_change_window",
            "Change of the table's rows from where the report's window starts to its last "
