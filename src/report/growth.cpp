@@ -10,6 +10,10 @@ bool isMarked(const TableGrowth& table) {
     return table.isNew || table.notRecordedSince || table.change < 0;
 }
 
+bool isUnchanged(const TableGrowth& table) {
+    return table.change == 0 && !isMarked(table);
+}
+
 namespace {
 
 // The size of a change, whichever its sign, without overflow at the lowest value.

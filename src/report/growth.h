@@ -78,6 +78,9 @@ GrowthSummary summarize(const History& history);
 /// recorded in the last census.
 bool isMarked(const TableGrowth& table);
 
+/// Whether a table shows nothing to look at: no change and no mark.
+bool isUnchanged(const TableGrowth& table);
+
 /// One row of a table's day-by-day history.
 struct DayRow {
     Day day{};

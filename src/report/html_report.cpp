@@ -223,7 +223,7 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
     const size_t charted = std::min(top, summary.tables.size());
     for (size_t i = 0; i < charted; ++i) {
         const TableGrowth& table = summary.tables[i];
-        if (table.change == 0 && !isMarked(table)) break;
+        if (isUnchanged(table)) break;
         html += "<figure class=\"small\"><figcaption>" + shownName(table.name) +
                 " <span class=\"change" + changeClass(table.change) + "\">" +
                 signedNumber(table.change) + "</span></figcaption>";
@@ -236,7 +236,7 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
     html += "<tbody>\n";
     std::vector<const TableGrowth*> unchanged;
     for (const TableGrowth& table : summary.tables) {
-        if (table.change == 0 && !isMarked(table)) {
+        if (isUnchanged(table)) {
             unchanged.push_back(&table);
             continue;
         }

@@ -23,11 +23,24 @@ struct Columns {
     std::vector<std::vector<std::string>> rows;
     std::vector<std::vector<const char*>> colours;  // per cell, null for none
 
-    std::string text() const {
-        std::vector<std::size_t> widths(alignRight.size(), 0);
+    // Each column's width: the display width of its widest cell.
+    std::vector<std::size_t> widths() const {
+        std::vector<std::size_t> widest(alignRight.size(), 0);
         for (const auto& row : rows)
             for (size_t i = 0; i < row.size(); ++i)
-                widths[i] = std::max(widths[i], displayWidth(row[i]));
+                widest[i] = std::max(widest[i], displayWidth(row[i]));
+        return widest;
+    }
+
+    // The width of a full line: the columns and the two blanks between each.
+    std::size_t lineWidth() const {
+        std::size_t total = 2 * (alignRight.size() - 1);
+        for (std::size_t width : widths()) total += width;
+        return total;
+    }
+
+    std::string text() const {
+        const std::vector<std::size_t> widths = this->widths();
         std::string out;
         for (size_t r = 0; r < rows.size(); ++r) {
             std::string line;
@@ -77,28 +90,30 @@ std::string sparkline(const std::vector<std::optional<std::int64_t>>& daily) {
 namespace {
 
 // `text` cut to at most `width` cells, its end shown as "…" where it was cut.
+// Where each UTF-8 character of `text` starts, and its end.
+std::vector<size_t> characterStarts(const std::string& text) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    starts.push_back(text.size());
+    return starts;
+}
+
 std::string shortened(const std::string& text, std::size_t width) {
     if (displayWidth(text) <= width) return text;
-    std::string cut;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t next = at + 1;
-        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
-            ++next;
-        if (displayWidth(cut + text.substr(at, next - at)) + 1 > width) break;
-        cut += text.substr(at, next - at);
-        at = next;
-    }
-    return cut + "…";
+    const std::vector<size_t> starts = characterStarts(text);
+    size_t kept = 0;
+    while (kept + 1 < starts.size() &&
+           displayWidth(std::string_view(text).substr(0, starts[kept + 1])) + 1 <= width)
+        ++kept;
+    return text.substr(0, starts[kept]) + "…";
 }
 
 // The last `cells` days of a sparkline of one cell a day.
 std::string lastCells(const std::string& line, std::size_t cells) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < line.size(); ++i)
-        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) starts.push_back(i);
-    if (starts.size() <= cells) return line;
-    return line.substr(starts[starts.size() - cells]);
+    const std::vector<size_t> starts = characterStarts(line);
+    if (starts.size() - 1 <= cells) return line;
+    return line.substr(starts[starts.size() - 1 - cells]);
 }
 
 std::string tablesText(std::size_t count) {
@@ -128,56 +143,40 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
     }
 
     const size_t shown = std::min(top, summary.tables.size());
-    std::vector<std::vector<std::string>> cells;
-    for (size_t i = 0; i < shown; ++i) {
-        const TableGrowth& table = summary.tables[i];
-        cells.push_back({visibleText(table.name), groupedNumber(table.rowsNow),
-                         signedNumber(table.change), signedDecimal(table.perDay),
-                         percentText(table.percent), sparkline(table.daily),
-                         markOf(table, summary.lastDay)});
-    }
-    if (width > 0 && !cells.empty()) {
-        // Fit the terminal: long names shortened first, then the trend cut to its last days.
-        std::vector<std::size_t> widest;
-        for (const std::string& heading : kHeadings) widest.push_back(displayWidth(heading));
-        for (const auto& row : cells)
-            for (size_t c = 0; c < row.size(); ++c)
-                widest[c] = std::max(widest[c], displayWidth(row[c]));
-        std::size_t total = 2 * 6;
-        for (std::size_t w : widest) total += w;
-        if (total > width) {
-            const std::size_t excess = total - width;
-            const std::size_t name =
-                std::max<std::size_t>(8, widest[0] > excess ? widest[0] - excess : 0);
-            for (auto& row : cells) row[0] = shortened(row[0], name);
-            total -= widest[0] - std::min(widest[0], name);
-        }
-        if (total > width) {
-            const std::size_t excess = total - width;
-            const std::size_t trend =
-                std::max<std::size_t>(5, widest[5] > excess ? widest[5] - excess : 0);
-            for (auto& row : cells) row[5] = lastCells(row[5], trend);
-        }
-    }
-
     Columns columns;
     columns.alignRight = {false, true, true, true, true, false, false};
     columns.rows.push_back(kHeadings);
     columns.colours.push_back(std::vector<const char*>(7, nullptr));
     for (size_t i = 0; i < shown; ++i) {
         const TableGrowth& table = summary.tables[i];
-        columns.rows.push_back(cells[i]);
+        columns.rows.push_back({visibleText(table.name), groupedNumber(table.rowsNow),
+                                signedNumber(table.change), signedDecimal(table.perDay),
+                                percentText(table.percent), sparkline(table.daily),
+                                markOf(table, summary.lastDay)});
         const char* change = !colour            ? nullptr
                              : table.change > 0 ? kGreen
                              : table.change < 0 ? kRed
                                                 : nullptr;
         columns.colours.push_back({nullptr, nullptr, change, change, change, nullptr, nullptr});
     }
+    // Fit the terminal: long names shortened first, then the trend cut to its last days. The
+    // headings row is never cut.
+    const auto fit = [&](size_t column, std::size_t narrowest, auto cut) {
+        const std::size_t total = columns.lineWidth();
+        if (width == 0 || total <= width) return;
+        const std::size_t widest = columns.widths()[column];
+        const std::size_t excess = total - width;
+        const std::size_t kept = std::max(narrowest, widest > excess ? widest - excess : 0);
+        for (size_t r = 1; r < columns.rows.size(); ++r)
+            columns.rows[r][column] = cut(columns.rows[r][column], kept);
+    };
+    fit(0, 8, shortened);
+    fit(5, 5, lastCells);
     if (shown > 0) out += columns.text();
     if (shown < summary.tables.size()) {
-        const auto unchanged = std::count_if(
-            summary.tables.begin() + static_cast<std::ptrdiff_t>(shown), summary.tables.end(),
-            [](const TableGrowth& table) { return table.change == 0 && !isMarked(table); });
+        const auto unchanged =
+            std::count_if(summary.tables.begin() + static_cast<std::ptrdiff_t>(shown),
+                          summary.tables.end(), isUnchanged);
         out += "… " + std::to_string(summary.tables.size() - shown) + " more " +
                (summary.tables.size() - shown == 1 ? "table" : "tables") + ", " +
                std::to_string(unchanged) + " of them unchanged\n";
