@@ -21,8 +21,9 @@ enum class Stream { Out, Err };
 /// nothing, as when its parent had the stream closed) takes the text silently.
 void writeText(Stream stream, std::string_view text);
 
-/// Whether `stream` is an interactive terminal (a console window on Windows), where colours
-/// and other terminal codes may be used.
+/// Whether `stream` is an interactive terminal where colours and other terminal codes may be
+/// used. On Windows: a console that processes terminal codes, asked to where it does not yet
+/// (its mode is put back at exit); a console that cannot (before Windows 10) is none.
 bool isTerminal(Stream stream);
 
 /// The width in cells of the terminal `stream` is, 0 when it is none (a file, a pipe).

@@ -1,6 +1,8 @@
 #include "console/output.h"
 
 #include <windows.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "console/output_failures.h"
@@ -25,6 +27,15 @@ void noteFailedWrite(Stream stream, DWORD error) {
     noteWriteFailure(stream, static_cast<int>(error));
 }
 
+// The console mode found before this program asked for terminal codes, put back at exit: the
+// console is the parent shell's too.
+HANDLE changedConsole = nullptr;
+DWORD consoleModeBefore = 0;
+
+void restoreConsoleMode() {
+    if (changedConsole) SetConsoleMode(changedConsole, consoleModeBefore);
+}
+
 }  // namespace
 
 std::size_t terminalWidth(Stream stream) {
@@ -37,8 +48,17 @@ std::size_t terminalWidth(Stream stream) {
 bool isTerminal(Stream stream) {
     HANDLE handle = standardHandle(stream);
     DWORD mode = 0;
-    // A console shows terminal colours only where it was asked to process them.
-    return handle && GetConsoleMode(handle, &mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    if (!handle || !GetConsoleMode(handle, &mode)) return false;
+    if (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) return true;
+    // A console shows terminal colours only where it is asked to process them; one that
+    // cannot (before Windows 10) refuses, and gets plain text.
+    if (!SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
+    if (!changedConsole) {
+        changedConsole = handle;
+        consoleModeBefore = mode;
+        std::atexit(restoreConsoleMode);
+    }
+    return true;
 }
 
 void writeText(Stream stream, std::string_view text) {

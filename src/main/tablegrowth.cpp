@@ -4,12 +4,14 @@
 // without reading app.yml or connecting. Exit status 0 after a completed run, 1 after a
 // database failure or when its output could not be written.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "configuration/config.h"
 #include "console/log.h"
 #include "console/output.h"
+#include "console/program_arguments.h"
 #include "console/standard_streams.h"
 #include "statistics/arguments.h"
 #include "statistics/census.h"
@@ -17,8 +19,9 @@
 int main(int argc, char** argv) {
     using namespace tablegrowth;
     guardStandardStreams();
+    const std::vector<std::string> given = programArguments(argc, argv);
     const CensusArguments arguments =
-        readArguments(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
+        readArguments(std::vector<std::string_view>(given.begin(), given.end()));
     if (arguments.request != CensusRequest::Run) {
         writeText(Stream::Out, arguments.request == CensusRequest::Usage
                                    ? usageText()

@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "configuration/config.h"
 #include "console/local_clock.h"
 #include "console/log.h"
 #include "console/output.h"
+#include "console/program_arguments.h"
 #include "console/standard_streams.h"
 #include "datastat/day_key.h"
 #include "mysql/address.h"
@@ -154,7 +156,10 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.get_formatter()->column_width(24);
     try {
-        app.parse(argc, argv);
+        // CLI11 takes a list of arguments last first.
+        std::vector<std::string> arguments = programArguments(argc, argv);
+        std::reverse(arguments.begin(), arguments.end());
+        app.parse(arguments);
     } catch (const CLI::CallForHelp&) {
         writeText(Stream::Out, app.help());
         return 0;

@@ -17,6 +17,12 @@ namespace tablegrowth {
 /// - a symbolic link is followed: the file it names is replaced, the link stays;
 /// - anything else (a character device such as /dev/null, a FIFO, /dev/stdout or /dev/fd/N)
 ///   is opened and written as it is, never replaced.
+/// On Windows the same, the Windows way: the new file is created exclusively in the target's
+/// folder, named ".NAME.PID-N.tmp", flushed, and put in place by ReplaceFileW (which keeps the
+/// replaced file's attributes and permissions) or, for a new file, by MoveFileExW; a link is
+/// followed to the file it names; a device name (NUL, CON, COM1 ..., \\.\...) or a pipe is
+/// written as it is. A reader that holds the old file open without sharing its deletion keeps
+/// it in place until it lets go: the replacement is tried again for ten seconds.
 /// On failure `path` is left as it was, no temporary file stays, and the text names the target
 /// and the cause: "write report.html: No space left on device".
 [[nodiscard]] std::expected<void, Error> writeFileWhole(const std::string& path,

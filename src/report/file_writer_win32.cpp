@@ -1,0 +1,237 @@
+#include "report/file_writer.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cwctype>
+#include <string_view>
+
+#include "common/system_error.h"
+#include "windows/system_text.h"
+
+namespace tablegrowth {
+
+namespace {
+
+// An open file handle, closed when it goes out of scope unless closed before.
+struct FileHandle {
+    explicit FileHandle(HANDLE opened) : handle(opened) {}
+    ~FileHandle() { close(); }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    bool isOpen() const { return handle != INVALID_HANDLE_VALUE; }
+    // The error of closing, 0 when it closed (or was not open).
+    DWORD close() {
+        if (!isOpen()) return 0;
+        const BOOL closed = CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+        return closed ? 0 : GetLastError();
+    }
+    HANDLE handle;
+};
+
+// The temporary file, removed when it goes out of scope unless moved into place.
+struct Temporary {
+    ~Temporary() {
+        if (!path.empty() && !kept) DeleteFileW(path.c_str());
+    }
+    std::wstring path;
+    bool kept = false;
+};
+
+Error failure(std::string_view step, const std::string& path, DWORD error) {
+    return systemError(std::string(step) + " " + path, static_cast<int>(error));
+}
+
+// Writes all of `text` to `file`; the error when a write fails, 0 when all went out.
+DWORD writeAll(HANDLE file, std::string_view text) {
+    while (!text.empty()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size(), 1u << 30));
+        if (!WriteFile(file, text.data(), chunk, &written, nullptr)) return GetLastError();
+        if (written == 0) return ERROR_WRITE_FAULT;
+        text.remove_prefix(written);
+    }
+    return 0;
+}
+
+// Whether the last part of `path` is one of the names Windows keeps for its devices in every
+// folder (NUL, CON, COM1 ..., with or without an extension), or `path` names a device
+// (\\.\...): such a target is written as it is.
+bool isDevicePath(std::wstring_view path) {
+    if (path.starts_with(L"\\\\.\\")) return true;
+    const size_t slash = path.find_last_of(L"\\/:");
+    std::wstring name(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
+    name = name.substr(0, name.find(L'.'));
+    while (!name.empty() && name.back() == L' ') name.pop_back();
+    for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
+    static constexpr std::array<std::wstring_view, 6> kNames = {L"CON",  L"PRN",     L"AUX",
+                                                                L"NUL",  L"CONIN$",  L"CONOUT$"};
+    for (const std::wstring_view known : kNames)
+        if (name == known) return true;
+    return name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) &&
+           name[3] >= L'1' && name[3] <= L'9';
+}
+
+std::expected<void, Error> writeDirectly(const std::string& path, const std::wstring& wide,
+                                         const std::string& text) {
+    FileHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.isOpen()) return std::unexpected(failure("write", path, GetLastError()));
+    if (const DWORD error = writeAll(file.handle, text); error != 0)
+        return std::unexpected(failure("write", path, error));
+    if (const DWORD error = file.close(); error != 0)
+        return std::unexpected(failure("write", path, error));
+    return {};
+}
+
+// The absolute form of `path` (drive and folder resolved, '/' as '\').
+std::wstring absolutePath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    return full;
+}
+
+// The path of the file `file` is open on, links and junctions followed; empty when unknown.
+std::wstring finalPathOf(HANDLE file) {
+    const DWORD size = GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (size == 0) return {};
+    std::wstring final(size, L'\0');
+    const DWORD length =
+        GetFinalPathNameByHandleW(file, final.data(), size, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= size) return {};
+    final.resize(length);
+    return final;
+}
+
+// A reader that opened the old file without sharing its deletion (as most programs open a file
+// to read it) keeps it from being replaced until it closes it. Such readers (an exporter
+// scraping the folder, a browser loading the page) hold it briefly: the replacement is tried
+// again for a while before it fails.
+bool isHeldByAnother(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+           error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED ||
+           error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+}
+
+// 0 when the file `path` could be deleted now (no one holds it without sharing its deletion),
+// else the error that says why not.
+DWORD deletableOrError(const std::wstring& path) {
+    FileHandle file(CreateFileW(path.c_str(), DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.isOpen() ? 0 : GetLastError();
+}
+
+constexpr int kReplaceAttempts = 100;
+constexpr DWORD kReplacePauseMs = 100;
+
+// Puts the temporary file in the place of `target`: ReplaceFileW over an existing file keeps
+// its attributes and permissions (as the POSIX writer keeps the mode); a target that is not
+// there (any more) is created by the move. 0 or the error.
+DWORD moveIntoPlace(const std::wstring& temporary, const std::wstring& target, bool exists) {
+    DWORD error = 0;
+    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+        if (attempt > 0) Sleep(kReplacePauseMs);
+        if (exists) {
+            // Asked first whether the old file may go, as a failing ReplaceFileW may leave
+            // files of its own behind on some systems.
+            if (const DWORD held = deletableOrError(target); held != 0) {
+                error = held;
+                if (held == ERROR_FILE_NOT_FOUND) {
+                    exists = false;
+                    --attempt;
+                    continue;
+                }
+                if (isHeldByAnother(error)) continue;
+                return error;
+            }
+            if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+                return 0;
+            error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND) {
+                exists = false;
+                --attempt;
+                continue;
+            }
+        } else {
+            if (MoveFileExW(temporary.c_str(), target.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return 0;
+            error = GetLastError();
+        }
+        if (!isHeldByAnother(error)) return error;
+    }
+    return error;
+}
+
+}  // namespace
+
+std::expected<void, Error> writeFileWhole(const std::string& path, const std::string& text) {
+    const std::wstring wide = utf16From(path);
+    if (isDevicePath(wide)) return writeDirectly(path, wide, text);
+
+    // What is there now: nothing, a file on a disk (replaced), or a pipe or device under
+    // another name (written as it is). Opened for its attributes only, sharing everything, so
+    // that no reader or writer of it is disturbed.
+    std::wstring target = absolutePath(wide);
+    bool exists = false;
+    {
+        FileHandle existing(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (existing.isOpen()) {
+            if (GetFileType(existing.handle) != FILE_TYPE_DISK) {
+                existing.close();
+                return writeDirectly(path, wide, text);
+            }
+            exists = true;
+            // A link is followed: the file it names is replaced, the link stays.
+            if (std::wstring final = finalPathOf(existing.handle); !final.empty())
+                target = std::move(final);
+        } else if (const DWORD error = GetLastError();
+                   error != ERROR_FILE_NOT_FOUND) {
+            // A folder of that name, a path through a missing folder, no permission.
+            return std::unexpected(failure("write", path, error));
+        }
+    }
+
+    const size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"." : target.substr(0, slash);
+    const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
+    // A name of its own: created exclusively (never opening what is there), ending in .tmp so
+    // that a collector reading *.prom from the folder never takes it for a file of figures.
+    Temporary temporary;
+    FileHandle file(INVALID_HANDLE_VALUE);
+    for (unsigned attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
+        const std::wstring candidate = folder + L"\\." + name + L"." +
+                                       std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                       std::to_wstring(GetTickCount64() + attempt) + L".tmp";
+        file.handle = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file.isOpen()) {
+            temporary.path = candidate;
+        } else if (const DWORD error = GetLastError(); error != ERROR_FILE_EXISTS) {
+            return std::unexpected(failure("write", path, error));
+        }
+    }
+    if (!file.isOpen()) return std::unexpected(failure("write", path, ERROR_FILE_EXISTS));
+    if (const DWORD error = writeAll(file.handle, text); error != 0)
+        return std::unexpected(failure("write", path, error));
+    if (!FlushFileBuffers(file.handle))
+        return std::unexpected(failure("write", path, GetLastError()));
+    if (const DWORD error = file.close(); error != 0)
+        return std::unexpected(failure("write", path, error));
+    if (const DWORD error = moveIntoPlace(temporary.path, target, exists); error != 0)
+        return std::unexpected(failure("replace", path, error));
+    temporary.kept = true;
+    return {};
+}
+
+}  // namespace tablegrowth
