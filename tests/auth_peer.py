@@ -7,8 +7,16 @@ hangs up it writes a JSON report to --report and exits:
 
   {"login": "ok" | "refused" | ...,   what became of the login
    "password": "..." | null,          the password the RSA-encrypted answer decrypts to
-   "clear": true | false,             whether the password arrived anywhere in clear
-   "commands": N}                     how many commands arrived after the login
+   "clear": true | false,             whether the password arrived anywhere in clear (inside
+                                      TLS: in clear within the encrypted connection)
+   "commands": N,                     how many commands arrived after the login
+   "tls": "none" | "refused" | "ok",  with --tls-cert: whether the client asked for TLS and
+                                      completed the handshake ("refused": it gave up in it)
+   "login_sent": true | false,        whether the client's login packet arrived
+   "rsa": true | false | null}        whether the password came RSA-encrypted
+
+With --tls-cert and --tls-key the greeting offers TLS, and a client that asks for it gets a
+TLS connection presenting that certificate (and its chain, when the file holds one).
 
 Modes:
   caching_sha2_full   caching_sha2_password, full authentication with an RSA key request
@@ -33,6 +41,7 @@ import argparse
 import json
 import os
 import socket
+import ssl
 import struct
 import sys
 import time
@@ -43,6 +52,7 @@ from cryptography.hazmat.primitives.asymmetric import padding, rsa
 CLIENT_LONG_PASSWORD = 0x1
 CLIENT_CONNECT_WITH_DB = 0x8
 CLIENT_PROTOCOL_41 = 0x200
+CLIENT_SSL = 0x800
 CLIENT_TRANSACTIONS = 0x2000
 CLIENT_SECURE_CONNECTION = 0x8000
 CLIENT_MULTI_RESULTS = 0x20000
@@ -85,10 +95,11 @@ class Peer:
         return data
 
 
-def greeting(scramble, method):
+def greeting(scramble, method, tls):
+    capabilities = CAPABILITIES | (CLIENT_SSL if tls else 0)
     return (b"\x0a" + b"8.0.40-test-peer\x00" + struct.pack("<I", 7) + scramble[:8] + b"\x00"
-            + struct.pack("<H", CAPABILITIES & 0xFFFF) + bytes([45]) + struct.pack("<H", 2)
-            + struct.pack("<H", CAPABILITIES >> 16) + bytes([21]) + b"\x00" * 10
+            + struct.pack("<H", capabilities & 0xFFFF) + bytes([45]) + struct.pack("<H", 2)
+            + struct.pack("<H", capabilities >> 16) + bytes([21]) + b"\x00" * 10
             + scramble[8:] + b"\x00" + method.encode() + b"\x00")
 
 
@@ -113,10 +124,18 @@ def rsa_login(peer, scramble, key, request):
     return xored.rstrip(b"\x00").decode("utf-8", "replace")
 
 
-def serve(mode, sock):
+def password_answer(peer, scramble, key, answer, over_tls):
+    """The password and whether it came RSA-encrypted: over TLS a client sends it as it is."""
+    if over_tls and answer not in (b"\x01", b"\x02"):
+        return answer.rstrip(b"\x00").decode("utf-8", "replace"), False
+    return rsa_login(peer, scramble, key, answer), True
+
+
+def serve(mode, sock, tls):
     peer = Peer(sock)
     scramble = os.urandom(20).replace(b"\x00", b"\x01")
-    report = {"login": "hung up", "password": None, "commands": 0}
+    report = {"login": "hung up", "password": None, "commands": 0, "tls": "none",
+              "login_sent": False, "rsa": None}
     # Made before the greeting only where it is needed: a server answers at once.
     key = (rsa.generate_private_key(public_exponent=65537, key_size=2048)
            if mode in ("caching_sha2_full", "sha256") else None)
@@ -149,18 +168,30 @@ def serve(mode, sock):
         if mode == "reset_at_accept":
             sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             return report, peer.received
-        peer.write(greeting(scramble, method))
+        peer.write(greeting(scramble, method, tls))
         report["login"] = "refused"
         response = peer.read()
+        # A 32-byte answer asking for TLS comes before the login, which then comes encrypted.
+        if tls and len(response) == 32 and struct.unpack("<I", response[:4])[0] & CLIENT_SSL:
+            report["tls"] = "refused"
+            try:
+                peer.sock = tls.wrap_socket(sock, server_side=True)
+            except (ssl.SSLError, OSError):
+                return report, peer.received
+            report["tls"] = "ok"
+            response = peer.read()
+        report["login_sent"] = True
         if mode == "caching_sha2_full":
             peer.write(b"\x01\x04")  # perform full authentication
-            report["password"] = rsa_login(peer, scramble, key, peer.read())
+            report["password"], report["rsa"] = password_answer(peer, scramble, key, peer.read(),
+                                                                report["tls"] == "ok")
         elif mode == "sha256":
             # The client's first answer, inside its response, is the key request itself.
             user_end = response.index(b"\x00", 32)
             length = response[user_end + 1]
             request = response[user_end + 2:user_end + 2 + length]
-            report["password"] = rsa_login(peer, scramble, key, request)
+            report["password"], report["rsa"] = password_answer(peer, scramble, key, request,
+                                                                report["tls"] == "ok")
         elif mode == "switch_clear":
             peer.write(b"\xfe" + b"mysql_clear_password\x00")
             peer.read()
@@ -193,7 +224,13 @@ def main():
     parser.add_argument("--connections", type=int, default=1,
                         help="serve this many connections in turn (a program that opens one "
                              "per statement); the report is of the first, 'clear' of all")
+    parser.add_argument("--tls-cert", help="offer TLS with this certificate (PEM)")
+    parser.add_argument("--tls-key", help="the certificate's key (PEM)")
     args = parser.parse_args()
+    tls = None
+    if args.tls_cert:
+        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.load_cert_chain(args.tls_cert, args.tls_key)
 
     listener = socket.socket()
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -211,7 +248,7 @@ def main():
                 sys.exit("no client came")
             break
         sock.settimeout(60)
-        report, got = serve(args.mode, sock)
+        report, got = serve(args.mode, sock, tls)
         sock.close()
         first = first or report
         received += got

@@ -40,10 +40,12 @@ std::string fileText(const fs::path& path) {
 }
 
 void writeAppYml(const fs::path& folder, const Mysql& mysql) {
-    std::ofstream(folder / "app.yml")
-        << "mysql:\n  host: \"" << mysql.Host << "\"\n  port: \"" << mysql.Port << "\"\n  user: \""
+    std::ofstream out(folder / "app.yml");
+    out << "mysql:\n  host: \"" << mysql.Host << "\"\n  port: \"" << mysql.Port << "\"\n  user: \""
         << mysql.User << "\"\n  password: \"" << mysql.Password << "\"\n  database: \""
         << mysql.Database << "\"\n";
+    if (!mysql.Tls.empty()) out << "  tls: \"" << mysql.Tls << "\"\n";
+    if (!mysql.TlsCa.empty()) out << "  tls_ca: \"" << mysql.TlsCa << "\"\n";
 }
 
 void SchemaTest::SetUp() {

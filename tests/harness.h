@@ -38,7 +38,8 @@ ProgramRun runProgram(const std::string& binary, const std::filesystem::path& fo
 /// The whole content of the file at `path`; empty when it cannot be read.
 std::string fileText(const std::filesystem::path& path);
 
-/// Writes `folder`/app.yml with every setting of `mysql`, each in double quotes.
+/// Writes `folder`/app.yml with every setting of `mysql`, each in double quotes (the TLS
+/// settings only when set).
 void writeAppYml(const std::filesystem::path& folder, const Mysql& mysql);
 
 /// A test with a schema of its own on the sandbox, named `prefix` and the test's name, and a

@@ -21,12 +21,30 @@ struct PeerRun {
     int port = 0;
 };
 
-PeerRun loginAgainstPeer(const std::string& mode, const std::string& password) {
+// What a TLS case adds: the certificate the peer presents (a name of
+// tests/tls/make-certificates: "server", "expired" ...; none: the peer offers no TLS) and the
+// client's TLS settings.
+struct TlsCase {
+    std::string certificate{};
+    std::string tls{};
+    std::string tlsCa{};
+};
+
+std::string certificateFile(const std::string& name) {
+    return testing::sandbox().tlsDirectory + "/" + name;
+}
+
+PeerRun loginAgainstPeer(const std::string& mode, const std::string& password,
+                         const TlsCase& tls = {}) {
     const std::string reportPath = ::testing::TempDir() + "tablegrowth-peer-" + mode + ".json";
     std::remove(reportPath.c_str());
     const std::string command = "/usr/bin/python3 " + testing::sourceDirectory() +
                                 "/tests/auth_peer.py --mode " + mode + " --password '" + password +
-                                "' --report " + reportPath;
+                                "' --report " + reportPath +
+                                (tls.certificate.empty()
+                                     ? ""
+                                     : " --tls-cert " + certificateFile(tls.certificate + ".pem") +
+                                           " --tls-key " + certificateFile(tls.certificate + ".key"));
     FILE* peer = popen(command.c_str(), "r");
     PeerRun run;
     if (!peer) return run;
@@ -40,7 +58,9 @@ PeerRun loginAgainstPeer(const std::string& mode, const std::string& password) {
         Database database(Login{.user = "census",
                                 .password = password,
                                 .host = "127.0.0.1:" + std::to_string(run.port),
-                                .database = "shop"});
+                                .database = "shop",
+                                .tls = tls.tls,
+                                .tlsCa = tls.tlsCa});
         auto outcome = database.query("SELECT 1");
         run.error = outcome ? "" : outcome.error().message;
     }
@@ -148,6 +168,57 @@ TEST(LoginMethods, ALoginThatEndsBeforeTheGreetingSaysWhoEndedIt) {
         const PeerRun run = loginAgainstPeer(c.mode, "any-password");
         ASSERT_NE(run.port, 0);
         EXPECT_EQ(run.error, "connect to 127.0.0.1:" + std::to_string(run.port) + c.text);
+    }
+}
+
+TEST(TlsLogin, AServerThatCannotProveItselfGetsNoLogin) {
+    const std::string password = "never-sent-4711";
+    const std::string ca = certificateFile("ca.pem");
+    const struct {
+        const char* name;
+        TlsCase tls;
+        std::string text;
+    } cases[] = {
+        {"a server that offers no TLS", {.tls = "verify", .tlsCa = ca},
+         ": the server does not offer TLS, which mysql.tls requires"},
+        {"an expired certificate", {.certificate = "expired", .tlsCa = ca},
+         ": TLS: certificate has expired"},
+        {"a certificate for another name", {.certificate = "wrong-name", .tls = "verify", .tlsCa = ca},
+         ": the server's certificate does not match 127.0.0.1"},
+        {"a self-signed certificate", {.certificate = "self-signed", .tls = "verify"},
+         ": TLS: self-signed certificate"},
+        {"a certificate of another CA",
+         {.certificate = "server", .tls = "verify", .tlsCa = certificateFile("other-ca.pem")},
+         ": TLS: unable to get local issuer certificate"},
+        {"a private CA that the system does not know", {.certificate = "server", .tls = "verify"},
+         ": TLS: unable to get local issuer certificate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PeerRun run = loginAgainstPeer("caching_sha2_full", password, c.tls);
+        ASSERT_NE(run.port, 0);
+        EXPECT_EQ(run.error, "connect to 127.0.0.1:" + std::to_string(run.port) + c.text);
+        EXPECT_NE(run.report.find("\"login_sent\": false"), std::string::npos) << run.report;
+        EXPECT_NE(run.report.find("\"clear\": false"), std::string::npos) << run.report;
+    }
+}
+
+// caching_sha2_password sends the password as it is inside TLS. The client library's
+// sha256_password still asks for the server's key, inside TLS: the key then comes from the
+// verified server, and the password is encrypted with it on top.
+TEST(TlsLogin, Sha2MethodsSendThePasswordInsideTls) {
+    const std::string password = "over-tls-2718";
+    for (const auto& [mode, rsa] : {std::pair{"caching_sha2_full", "false"}, {"sha256", "true"}}) {
+        SCOPED_TRACE(mode);
+        const PeerRun run = loginAgainstPeer(
+            mode, password,
+            {.certificate = "server", .tls = "verify", .tlsCa = certificateFile("ca.pem")});
+        ASSERT_NE(run.port, 0);
+        EXPECT_EQ(run.error, "Error 1105 (HY000): test peer answers no commands");
+        EXPECT_NE(run.report.find("\"tls\": \"ok\""), std::string::npos) << run.report;
+        EXPECT_NE(run.report.find("\"rsa\": " + std::string(rsa)), std::string::npos) << run.report;
+        EXPECT_NE(run.report.find("\"password\": \"" + password + "\""), std::string::npos)
+            << run.report;
     }
 }
 

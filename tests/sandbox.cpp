@@ -76,6 +76,8 @@ const Sandbox& sandbox() {
         s.user = variable("SANDBOX_USER");
         s.password = variable("SANDBOX_PASSWORD");
         s.directory = variable("SANDBOX_DIR");
+        s.tlsUser = variable("SANDBOX_TLS_USER");
+        s.tlsDirectory = variable("SANDBOX_TLS_DIR");
         return s;
     }();
     return settings;

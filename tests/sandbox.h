@@ -15,6 +15,8 @@ struct Sandbox {
     std::string user;  ///< an admin login of this server alone
     std::string password;
     std::string directory;
+    std::string tlsUser;       ///< a login with the same password that the server takes over TLS only
+    std::string tlsDirectory;  ///< the test certificates (tests/tls/make-certificates)
 };
 
 /// The sandbox server that CTest started for the server tests, as the file named by

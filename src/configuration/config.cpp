@@ -14,7 +14,9 @@ Login loginFrom(const Mysql& settings) {
     return Login{.user = settings.User,
                  .password = settings.Password,
                  .host = settings.Host,
-                 .database = settings.Database};
+                 .database = settings.Database,
+                 .tls = settings.Tls,
+                 .tlsCa = settings.TlsCa};
 }
 
 void loadConfig() {

@@ -14,10 +14,12 @@ struct Mysql {
     std::string User{};      ///< key `user`: login name
     std::string Password{};  ///< key `password`: login password
     std::string Database{};  ///< key `database`: the schema counted, which also holds `datastat`
+    std::string Tls{};       ///< key `tls`: "off" (or empty) for a plain connection, "verify"
+    std::string TlsCa{};     ///< key `tls_ca`: a PEM file of the CA that signs the server's certificate
 };
 
-/// The login both programs make their database handle from: user, password, host and
-/// database, each taken literally. The port is not used (it belongs in the host).
+/// The login both programs make their database handle from: user, password, host, database
+/// and the TLS settings, each taken literally. The port is not used (it belongs in the host).
 Login loginFrom(const Mysql& settings);
 
 /// The tool's whole configuration.

@@ -104,6 +104,8 @@ private:
             else if (key == "user") decodeText(value, mysql.User);
             else if (key == "password") decodeText(value, mysql.Password, "mysql.password");
             else if (key == "database") decodeText(value, mysql.Database);
+            else if (key == "tls") decodeText(value, mysql.Tls);
+            else if (key == "tls_ca") decodeText(value, mysql.TlsCa);
         });
     }
 

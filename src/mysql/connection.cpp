@@ -10,6 +10,7 @@
 #include "common/system_error.h"
 #include "mysql/os.h"
 #include "mysql/probe.h"
+#include "mysql/tls.h"
 
 namespace tablegrowth {
 
@@ -194,6 +195,8 @@ Error loginFailure(MYSQL& mysql, const ServerAddress& address, const Opening& op
         return {"connect to " + address.shown +
                 ": the connection was closed by the server during login"};
     }
+    if (code == CR_SSL_CONNECTION_ERROR)
+        return tlsFailure(mysql_error(&mysql), address.host, address.shown);
     if (code == CR_PLUGIN_NOT_ALLOWED) {
         // Only a refusal straight after the greeting names the method correctly; see
         // refusedMethod.
@@ -246,7 +249,8 @@ std::optional<Error> unsendableLogin(const Login& login) {
     } texts[] = {{login.host, "mysql.host"},
                  {login.user, "mysql.user"},
                  {login.password, "mysql.password"},
-                 {login.database, "mysql.database"}};
+                 {login.database, "mysql.database"},
+                 {login.tlsCa, "mysql.tls_ca"}};
     for (const auto& [text, member] : texts) {
         if (text.find('\0') != std::string::npos)
             return Error{std::string(member) + " holds a NUL character"};
@@ -273,6 +277,14 @@ std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& lo
         return std::unexpected(
             Error{"connect to " + address.shown + ": no login name given (mysql.user is empty)"});
 
+    const auto tls = tlsSettingOf(login);
+    if (!tls)
+        return std::unexpected(Error{"connect to " + address.shown + ": " + tls.error().message});
+    // The library would only say "no such file", naming neither the file nor the setting.
+    if (!tls->caFile.empty() && !isReadableFile(tls->caFile))
+        return std::unexpected(Error{"connect to " + address.shown + ": cannot read " +
+                                     tls->caFile + " (mysql.tls_ca)"});
+
     auto connection = std::make_unique<Connection>();
     connection->mysql.reset(mysql_init(nullptr));
     MYSQL* mysql = connection->mysql.get();
@@ -287,7 +299,7 @@ std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& lo
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
     const my_bool reconnect = 0;
     const unsigned localInfile = 0;
-    const std::vector<ClientOption> options = {
+    std::vector<ClientOption> options = {
         {MYSQL_OPT_PROTOCOL, &protocol, "MYSQL_OPT_PROTOCOL"},
         {MYSQL_OPT_RECONNECT, &reconnect, "MYSQL_OPT_RECONNECT"},
         {MYSQL_OPT_LOCAL_INFILE, &localInfile, "MYSQL_OPT_LOCAL_INFILE"},
@@ -296,9 +308,22 @@ std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& lo
         {MARIADB_OPT_RESTRICTED_AUTH, allowedMethodsOption(), "MARIADB_OPT_RESTRICTED_AUTH"},
         {MARIADB_OPT_IO_WAIT, reinterpret_cast<const void*>(&waitForServer), "MARIADB_OPT_IO_WAIT"},
     };
-    // No TLS option is set: some fall back to a plain connection silently, and the SHA-256
-    // method then sends the password in clear. Without TLS the SHA-2 methods fetch the
-    // server's RSA key and send the password encrypted with it.
+    // Without TLS no TLS option is set at all: the library would otherwise use TLS where the
+    // server offers it and fall back to a plain connection silently where not, and the
+    // SHA-256 method would then send the password in clear. Without TLS the SHA-2 methods
+    // fetch the server's RSA key and send the password encrypted with it.
+    // With TLS, enforcing it together with the check of the certificate is what makes the
+    // library refuse a server that offers none (enforcing alone falls back), and check the
+    // certificate's name against the host; both happen before the login is sent. The SHA-2
+    // methods then send the password over the encrypted connection, without an RSA key.
+    const my_bool enforce = 1;
+    if (tls->verify) {
+        options.push_back({MYSQL_OPT_SSL_ENFORCE, &enforce, "MYSQL_OPT_SSL_ENFORCE"});
+        options.push_back(
+            {MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &enforce, "MYSQL_OPT_SSL_VERIFY_SERVER_CERT"});
+        if (!tls->caFile.empty())
+            options.push_back({MYSQL_OPT_SSL_CA, tls->caFile.c_str(), "MYSQL_OPT_SSL_CA"});
+    }
     if (auto applied = applyOptions(mysql, options, address.shown); !applied)
         return std::unexpected(applied.error());
 

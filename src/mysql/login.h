@@ -11,6 +11,8 @@ struct Login {
     std::string password{};
     std::string host{};      ///< as serverAddressOf reads it: "name", "name:port", "[v6]:port", ""
     std::string database{};  ///< default schema named at login; none when empty
+    std::string tls{};       ///< "off" or empty: a plain connection; "verify": TLS, verified
+    std::string tlsCa{};     ///< a PEM file of CAs to verify with instead of the system's
 };
 
 }  // namespace tablegrowth

@@ -1,0 +1,40 @@
+#include "mysql/tls.h"
+
+#include <cstdio>
+
+namespace tablegrowth {
+
+std::expected<TlsSetting, Error> tlsSettingOf(const Login& login) {
+    if (login.tls.empty() || login.tls == "off") {
+        if (!login.tlsCa.empty() && login.tls == "off")
+            return std::unexpected(Error{"mysql.tls_ca is set but mysql.tls is off"});
+        if (login.tlsCa.empty()) return TlsSetting{};
+    } else if (login.tls != "verify") {
+        return std::unexpected(
+            Error{"mysql.tls is \"" + login.tls + "\"; it must be off or verify"});
+    }
+    return TlsSetting{.verify = true, .caFile = login.tlsCa};
+}
+
+bool isReadableFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+Error tlsFailure(std::string_view message, std::string_view host, std::string_view shown) {
+    // The library's texts: "TLS/SSL error: REASON" (older: "SSL connection error: REASON").
+    for (const std::string_view prefix : {"TLS/SSL error: ", "SSL connection error: "})
+        if (message.starts_with(prefix)) message.remove_prefix(prefix.size());
+    const std::string where = "connect to " + std::string(shown) + ": ";
+    if (message.starts_with("SSL is required, but the server does not support it"))
+        return {where + "the server does not offer TLS, which mysql.tls requires"};
+    // OpenSSL's text, and Schannel's (which ends with the name of its code).
+    if (message.starts_with("Validation of SSL server certificate failed") ||
+        message.find("CERT_E_CN_NO_MATCH") != std::string_view::npos)
+        return {where + "the server's certificate does not match " + std::string(host)};
+    return {where + "TLS: " + std::string(message)};
+}
+
+}  // namespace tablegrowth

@@ -1,0 +1,165 @@
+// TLS against the sandbox server, which offers it with the certificates of
+// tests/tls/make-certificates and has a login that it takes over TLS only (REQUIRE SSL).
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "configuration/config.h"
+#include "harness.h"
+#include "mysql/database.h"
+#include "sandbox.h"
+
+namespace tablegrowth {
+namespace {
+
+using testing::ProgramRun;
+using testing::runProgram;
+using testing::sandbox;
+using testing::writeAppYml;
+
+std::string caFile(const std::string& name = "ca.pem") {
+    return sandbox().tlsDirectory + "/" + name;
+}
+
+// The session's cipher, as the server sees it; empty for a plain connection.
+std::string sessionCipher(const Login& login) {
+    Database database(login);
+    auto rows = database.query("SHOW SESSION STATUS LIKE 'Ssl_cipher'");
+    if (!rows) return "failed: " + rows.error().message;
+    std::string cipher;
+    for (;;) {
+        const auto row = rows->next();
+        if (!row) return "failed: " + row.error().message;
+        if (!*row) return cipher;
+        cipher = rows->text(1).value_or("");
+    }
+}
+
+TEST(Tls, AVerifiedConnectionIsEncryptedAndAPlainOneStaysPlain) {
+    const Login verified{.user = sandbox().tlsUser,
+                         .password = sandbox().password,
+                         .host = sandbox().host,
+                         .tls = "verify",
+                         .tlsCa = caFile()};
+    EXPECT_FALSE(sessionCipher(verified).empty());
+    EXPECT_EQ(sessionCipher(verified).find("failed"), std::string::npos) << sessionCipher(verified);
+    // The certificate names localhost as well.
+    Login byName = verified;
+    byName.host = "localhost:" + std::to_string(sandbox().port);
+    EXPECT_EQ(sessionCipher(byName).find("failed"), std::string::npos) << sessionCipher(byName);
+    // Without the setting nothing changes: a plain connection, though the server offers TLS.
+    EXPECT_EQ(sessionCipher(testing::adminLogin()), "");
+}
+
+TEST(Tls, AServerCertificateThatDoesNotVerifyFailsTheConnection) {
+    const std::string shown = "connect to " + sandbox().host + ": ";
+    struct Case {
+        const char* name;
+        Login login;
+        std::string text;
+    };
+    std::vector<Case> cases = {
+        // The server sends its CA along, which the client does not trust.
+        {"a CA that did not sign it",
+         {.tls = "verify", .tlsCa = caFile("other-ca.pem")},
+         shown + "TLS: self-signed certificate in certificate chain"},
+        {"the system's CAs alone (the test CA is not among them)",
+         {.tls = "verify"},
+         shown + "TLS: self-signed certificate in certificate chain"},
+        {"a CA file that is not there",
+         {.tls = "verify", .tlsCa = caFile("missing.pem")},
+         shown + "cannot read " + caFile("missing.pem") + " (mysql.tls_ca)"},
+        {"a setting other than off and verify", {.tls = "required"},
+         shown + "mysql.tls is \"required\"; it must be off or verify"},
+        {"a CA with TLS off", {.tls = "off", .tlsCa = caFile()},
+         shown + "mysql.tls_ca is set but mysql.tls is off"},
+    };
+    if (sandbox().hasIpv6)
+        cases.push_back({"an address the certificate does not name",
+                         {.host = "[::1]:" + std::to_string(sandbox().port), .tlsCa = caFile()},
+                         "connect to [::1]:" + std::to_string(sandbox().port) +
+                             ": the server's certificate does not match ::1"});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.login.user = sandbox().tlsUser;
+        c.login.password = sandbox().password;
+        if (c.login.host.empty()) c.login.host = sandbox().host;
+        Database database(c.login);
+        const auto outcome = database.query("SELECT 1");
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error().message, c.text);
+    }
+}
+
+class TlsProgramTest : public testing::SchemaTest {
+protected:
+    TlsProgramTest() : SchemaTest("tg_tls_") {}
+};
+
+TEST_F(TlsProgramTest, CensusAndReportRunOverVerifiedTlsForALoginThatRequiresIt) {
+    sql({"CREATE TABLE items (id INT)", "INSERT INTO items VALUES (1), (2)",
+         "CREATE TABLE orders (id INT)"});
+    Mysql mysql = settings();
+    mysql.User = sandbox().tlsUser;
+    writeAppYml(folder_, mysql);
+    const ProgramRun refused = runProgram(TABLEGROWTH_BINARY, folder_);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("Error 1045 (28000): Access denied for user '" + sandbox().tlsUser),
+              std::string::npos)
+        << refused.err;
+
+    mysql.Tls = "verify";
+    mysql.TlsCa = caFile();
+    writeAppYml(folder_, mysql);
+    const ProgramRun census = runProgram(TABLEGROWTH_BINARY, folder_);
+    EXPECT_EQ(census.status, 0) << census.err;
+    EXPECT_EQ(census.err, "");
+    Database admin(testing::adminLogin(schema_));
+    auto counted = admin.query("SELECT COUNT(*) FROM datastat");
+    ASSERT_TRUE(counted) << counted.error().message;
+    ASSERT_TRUE(counted->next().value_or(false));
+    EXPECT_EQ(counted->text(0).value_or(""), "3");  // items, orders and datastat
+#ifdef TABLEGROWTH_REPORT_BINARY
+    const ProgramRun report = runProgram(TABLEGROWTH_REPORT_BINARY, folder_, {.arguments = "--csv"});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find(",items,"), std::string::npos) << report.out;
+#endif
+}
+
+// A server that takes TLS connections only (a server of its own: the setting is global).
+TEST(SlowTls, ACensusRecordsEveryTableOnAServerThatRequiresSecureTransport) {
+    testing::PrivateServer server("secure-transport");
+    ASSERT_TRUE(server.started);
+    ASSERT_TRUE(server.rootSql("SET GLOBAL require_secure_transport = ON; "
+                               "CREATE DATABASE shop; CREATE TABLE shop.items (id INT); "
+                               "INSERT INTO shop.items VALUES (1), (2), (3)"));
+    const auto folder = std::filesystem::path(::testing::TempDir()) /
+                        ("tablegrowth-secure-transport-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    Mysql mysql{.Host = "127.0.0.1:" + std::to_string(server.port),
+                .User = server.user,
+                .Password = server.password,
+                .Database = "shop"};
+    writeAppYml(folder, mysql);
+    const ProgramRun plain = runProgram(TABLEGROWTH_BINARY, folder);
+    EXPECT_EQ(plain.status, 1);
+    // MariaDB refuses a plain login there as it refuses a wrong password.
+    EXPECT_NE(plain.err.find("Error 1045 (28000): Access denied"), std::string::npos) << plain.err;
+
+    mysql.Tls = "verify";
+    mysql.TlsCa = server.directory + "/tls/ca.pem";
+    writeAppYml(folder, mysql);
+    const ProgramRun census = runProgram(TABLEGROWTH_BINARY, folder);
+    EXPECT_EQ(census.status, 0) << census.err;
+    EXPECT_NE(census.out.find("-items : [3] \t:3"), std::string::npos) << census.out;
+    EXPECT_NE(census.out.find("-datastat : "), std::string::npos) << census.out;
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tablegrowth
