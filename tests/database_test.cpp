@@ -379,8 +379,9 @@ TEST(SlowDatabaseServerKilled, StatementRunningWhenTheServerDiesFailsAsInvalidCo
 TEST(SlowDatabaseHostRefused, ErrorWithoutSqlStateIsShownWithoutOne) {
     const testing::PrivateServer server("refused-host");
     ASSERT_TRUE(server.started);
+    // No login of the server may name 127.0.0.1 any more, the one that takes TLS only included.
     ASSERT_TRUE(server.rootSql("RENAME USER '" + server.user + "'@'127.0.0.1' TO '" + server.user +
-                               "'@'192.0.2.1'"));
+                               "'@'192.0.2.1'; DROP USER 'sandbox_tls'@'127.0.0.1'"));
     Database database(Login{.user = server.user,
                             .password = server.password,
                             .host = "127.0.0.1:" + std::to_string(server.port)});
