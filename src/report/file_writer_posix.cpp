@@ -99,8 +99,10 @@ std::expected<void, Error> writeFileWhole(const std::string& path, const std::st
     temporary.path = pattern;
     if (exists) {
         ::fchmod(file.fd, existing.st_mode & 07777);
-        // Only a privileged process may give the file away; others keep it as their own.
-        (void)::fchown(file.fd, existing.st_uid, existing.st_gid);
+        // Only a privileged process may give the file away; others keep it as their own, so
+        // a refusal is not a failure.
+        if (::fchown(file.fd, existing.st_uid, existing.st_gid) != 0) {
+        }
     } else {
         // As a file created the ordinary way would be: readable as the umask allows.
         const mode_t mask = ::umask(0);
