@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -36,7 +37,11 @@ std::string certificateFile(const std::string& name) {
 
 PeerRun loginAgainstPeer(const std::string& mode, const std::string& password,
                          const TlsCase& tls = {}) {
-    const std::string reportPath = ::testing::TempDir() + "tablegrowth-peer-" + mode + ".json";
+    // Tests run in parallel, each in a process of its own, several with the same mode.
+    static int runs = 0;
+    const std::string reportPath = ::testing::TempDir() + "tablegrowth-peer-" + mode + "-" +
+                                   std::to_string(::getpid()) + "-" + std::to_string(++runs) +
+                                   ".json";
     std::remove(reportPath.c_str());
     const std::string command = "/usr/bin/python3 " + testing::sourceDirectory() +
                                 "/tests/auth_peer.py --mode " + mode + " --password '" + password +
@@ -69,6 +74,7 @@ PeerRun loginAgainstPeer(const std::string& mode, const std::string& password,
     std::stringstream text;
     text << in.rdbuf();
     run.report = text.str();
+    std::remove(reportPath.c_str());
     return run;
 }
 
