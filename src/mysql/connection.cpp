@@ -315,7 +315,8 @@ std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& lo
     // With TLS, enforcing it together with the check of the certificate is what makes the
     // library refuse a server that offers none (enforcing alone falls back), and check the
     // certificate's name against the host; both happen before the login is sent. The SHA-2
-    // methods then send the password over the encrypted connection, without an RSA key.
+    // caching method then sends the password inside TLS, without an RSA key; the library's
+    // SHA-256 method still fetches the key, now from the verified server, and encrypts with it.
     const my_bool enforce = 1;
     if (tls->verify) {
         options.push_back({MYSQL_OPT_SSL_ENFORCE, &enforce, "MYSQL_OPT_SSL_ENFORCE"});
