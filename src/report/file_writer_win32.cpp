@@ -119,54 +119,46 @@ bool isHeldByAnother(DWORD error) {
            error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
 }
 
-// 0 when the file `path` could be deleted now (no one holds it without sharing its deletion),
-// else the error that says why not.
-DWORD deletableOrError(const std::wstring& path) {
-    FileHandle file(CreateFileW(path.c_str(), DELETE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file.isOpen() ? 0 : GetLastError();
-}
-
 constexpr int kReplaceAttempts = 100;
 constexpr DWORD kReplacePauseMs = 100;
 
-// Puts the temporary file in the place of `target`: ReplaceFileW over an existing file keeps
-// its attributes and permissions (as the POSIX writer keeps the mode); a target that is not
-// there (any more) is created by the move. 0 or the error.
+// ReplaceFileW over the existing `target`, which keeps its attributes and permissions (as the
+// POSIX writer keeps the mode). 0 or the error.
+DWORD replaceExisting(const std::wstring& temporary, const std::wstring& target) {
+    // Asked first whether the old file may go (no one holds it without sharing its deletion),
+    // as a failing ReplaceFileW may leave files of its own behind on some systems.
+    {
+        const FileHandle old(CreateFileW(target.c_str(), DELETE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!old.isOpen()) return GetLastError();
+    }
+    if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr))
+        return 0;
+    return GetLastError();
+}
+
+// MoveFileExW to `target`, for a file that is not there (or replaced regardless). 0 or the error.
+DWORD moveNew(const std::wstring& temporary, const std::wstring& target) {
+    if (MoveFileExW(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return GetLastError();
+}
+
+// Puts the temporary file in the place of `target`, replacing it while it exists and creating
+// it once it does not (any more). 0 or the error.
 DWORD moveIntoPlace(const std::wstring& temporary, const std::wstring& target, bool exists) {
     DWORD error = 0;
     for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
         if (attempt > 0) Sleep(kReplacePauseMs);
-        if (exists) {
-            // Asked first whether the old file may go, as a failing ReplaceFileW may leave
-            // files of its own behind on some systems.
-            if (const DWORD held = deletableOrError(target); held != 0) {
-                error = held;
-                if (held == ERROR_FILE_NOT_FOUND) {
-                    exists = false;
-                    --attempt;
-                    continue;
-                }
-                if (isHeldByAnother(error)) continue;
-                return error;
-            }
-            if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-                return 0;
-            error = GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND) {
-                exists = false;
-                --attempt;
-                continue;
-            }
-        } else {
-            if (MoveFileExW(temporary.c_str(), target.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-                return 0;
-            error = GetLastError();
+        error = exists ? replaceExisting(temporary, target) : moveNew(temporary, target);
+        if (exists && error == ERROR_FILE_NOT_FOUND) {
+            exists = false;
+            error = moveNew(temporary, target);
         }
-        if (!isHeldByAnother(error)) return error;
+        if (error == 0 || !isHeldByAnother(error)) return error;
     }
     return error;
 }
