@@ -5,15 +5,14 @@
 namespace tablegrowth {
 
 std::expected<TlsSetting, Error> tlsSettingOf(const Login& login) {
-    if (login.tls.empty() || login.tls == "off") {
-        if (!login.tlsCa.empty() && login.tls == "off")
-            return std::unexpected(Error{"mysql.tls_ca is set but mysql.tls is off"});
-        if (login.tlsCa.empty()) return TlsSetting{};
-    } else if (login.tls != "verify") {
+    if (!login.tls.empty() && login.tls != "off" && login.tls != "verify")
         return std::unexpected(
             Error{"mysql.tls is \"" + login.tls + "\"; it must be off or verify"});
-    }
-    return TlsSetting{.verify = true, .caFile = login.tlsCa};
+    if (login.tls == "off" && !login.tlsCa.empty())
+        return std::unexpected(Error{"mysql.tls_ca is set but mysql.tls is off"});
+    if (login.tls == "verify" || !login.tlsCa.empty())
+        return TlsSetting{.verify = true, .caFile = login.tlsCa};
+    return TlsSetting{};
 }
 
 bool isReadableFile(const std::string& path) {
