@@ -31,10 +31,6 @@ struct TlsCase {
     std::string tlsCa{};
 };
 
-std::string certificateFile(const std::string& name) {
-    return testing::sandbox().tlsDirectory + "/" + name;
-}
-
 PeerRun loginAgainstPeer(const std::string& mode, const std::string& password,
                          const TlsCase& tls = {}) {
     // Tests run in parallel, each in a process of its own, several with the same mode.
@@ -48,8 +44,8 @@ PeerRun loginAgainstPeer(const std::string& mode, const std::string& password,
                                 "' --report " + reportPath +
                                 (tls.certificate.empty()
                                      ? ""
-                                     : " --tls-cert " + certificateFile(tls.certificate + ".pem") +
-                                           " --tls-key " + certificateFile(tls.certificate + ".key"));
+                                     : " --tls-cert " + testing::tlsFile(tls.certificate + ".pem") +
+                                           " --tls-key " + testing::tlsFile(tls.certificate + ".key"));
     FILE* peer = popen(command.c_str(), "r");
     PeerRun run;
     if (!peer) return run;
@@ -179,7 +175,7 @@ TEST(LoginMethods, ALoginThatEndsBeforeTheGreetingSaysWhoEndedIt) {
 
 TEST(TlsLogin, AServerThatCannotProveItselfGetsNoLogin) {
     const std::string password = "never-sent-4711";
-    const std::string ca = certificateFile("ca.pem");
+    const std::string ca = testing::tlsFile("ca.pem");
     const struct {
         const char* name;
         TlsCase tls;
@@ -194,7 +190,7 @@ TEST(TlsLogin, AServerThatCannotProveItselfGetsNoLogin) {
         {"a self-signed certificate", {.certificate = "self-signed", .tls = "verify"},
          ": TLS: self-signed certificate"},
         {"a certificate of another CA",
-         {.certificate = "server", .tls = "verify", .tlsCa = certificateFile("other-ca.pem")},
+         {.certificate = "server", .tls = "verify", .tlsCa = testing::tlsFile("other-ca.pem")},
          ": TLS: unable to get local issuer certificate"},
         {"a private CA that the system does not know", {.certificate = "server", .tls = "verify"},
          ": TLS: unable to get local issuer certificate"},
@@ -218,7 +214,7 @@ TEST(TlsLogin, Sha2MethodsSendThePasswordInsideTls) {
         SCOPED_TRACE(mode);
         const PeerRun run = loginAgainstPeer(
             mode, password,
-            {.certificate = "server", .tls = "verify", .tlsCa = certificateFile("ca.pem")});
+            {.certificate = "server", .tls = "verify", .tlsCa = testing::tlsFile("ca.pem")});
         ASSERT_NE(run.port, 0);
         EXPECT_EQ(run.error, "Error 1105 (HY000): test peer answers no commands");
         EXPECT_NE(run.report.find("\"tls\": \"ok\""), std::string::npos) << run.report;

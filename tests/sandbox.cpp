@@ -83,6 +83,10 @@ const Sandbox& sandbox() {
     return settings;
 }
 
+std::string tlsFile(const std::string& name) {
+    return sandbox().tlsDirectory + "/" + name;
+}
+
 Login adminLogin(const std::string& database) {
     return Login{.user = sandbox().user,
                  .password = sandbox().password,

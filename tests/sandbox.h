@@ -24,6 +24,9 @@ struct Sandbox {
 /// status 77, which CTest reports as a skipped test.
 const Sandbox& sandbox();
 
+/// The file `name` of the sandbox's test certificates: tlsFile("ca.pem").
+std::string tlsFile(const std::string& name);
+
 /// The admin login on the sandbox, with `database` as its default schema.
 Login adminLogin(const std::string& database = "");
 

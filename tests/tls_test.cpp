@@ -19,11 +19,8 @@ namespace {
 using testing::ProgramRun;
 using testing::runProgram;
 using testing::sandbox;
+using testing::tlsFile;
 using testing::writeAppYml;
-
-std::string caFile(const std::string& name = "ca.pem") {
-    return sandbox().tlsDirectory + "/" + name;
-}
 
 // The session's cipher, as the server sees it; empty for a plain connection.
 std::string sessionCipher(const Login& login) {
@@ -44,7 +41,7 @@ TEST(Tls, AVerifiedConnectionIsEncryptedAndAPlainOneStaysPlain) {
                          .password = sandbox().password,
                          .host = sandbox().host,
                          .tls = "verify",
-                         .tlsCa = caFile()};
+                         .tlsCa = tlsFile("ca.pem")};
     EXPECT_FALSE(sessionCipher(verified).empty());
     EXPECT_EQ(sessionCipher(verified).find("failed"), std::string::npos) << sessionCipher(verified);
     // The certificate names localhost as well.
@@ -65,22 +62,22 @@ TEST(Tls, AServerCertificateThatDoesNotVerifyFailsTheConnection) {
     std::vector<Case> cases = {
         // The server sends its CA along, which the client does not trust.
         {"a CA that did not sign it",
-         {.tls = "verify", .tlsCa = caFile("other-ca.pem")},
+         {.tls = "verify", .tlsCa = tlsFile("other-ca.pem")},
          shown + "TLS: self-signed certificate in certificate chain"},
         {"the system's CAs alone (the test CA is not among them)",
          {.tls = "verify"},
          shown + "TLS: self-signed certificate in certificate chain"},
         {"a CA file that is not there",
-         {.tls = "verify", .tlsCa = caFile("missing.pem")},
-         shown + "cannot read " + caFile("missing.pem") + " (mysql.tls_ca)"},
+         {.tls = "verify", .tlsCa = tlsFile("missing.pem")},
+         shown + "cannot read " + tlsFile("missing.pem") + " (mysql.tls_ca)"},
         {"a setting other than off and verify", {.tls = "required"},
          shown + "mysql.tls is \"required\"; it must be off or verify"},
-        {"a CA with TLS off", {.tls = "off", .tlsCa = caFile()},
+        {"a CA with TLS off", {.tls = "off", .tlsCa = tlsFile("ca.pem")},
          shown + "mysql.tls_ca is set but mysql.tls is off"},
     };
     if (sandbox().hasIpv6)
         cases.push_back({"an address the certificate does not name",
-                         {.host = "[::1]:" + std::to_string(sandbox().port), .tlsCa = caFile()},
+                         {.host = "[::1]:" + std::to_string(sandbox().port), .tlsCa = tlsFile("ca.pem")},
                          "connect to [::1]:" + std::to_string(sandbox().port) +
                              ": the server's certificate does not match ::1"});
     for (Case& c : cases) {
@@ -113,7 +110,7 @@ TEST_F(TlsProgramTest, CensusAndReportRunOverVerifiedTlsForALoginThatRequiresIt)
         << refused.err;
 
     mysql.Tls = "verify";
-    mysql.TlsCa = caFile();
+    mysql.TlsCa = tlsFile("ca.pem");
     writeAppYml(folder_, mysql);
     const ProgramRun census = runProgram(TABLEGROWTH_BINARY, folder_);
     EXPECT_EQ(census.status, 0) << census.err;
