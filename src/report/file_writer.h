@@ -11,18 +11,26 @@ namespace tablegrowth {
 /// planted in the folder can redirect it:
 /// - a regular file (or none yet) is replaced whole: the text goes to a new file of a unique
 ///   name in the same folder (created exclusively, never through a link), which takes the
-///   replaced file's permissions (and owner, where the process may give it), is flushed to
-///   the disk, and is renamed over `path`; the folder is flushed too. Two writers at once
-///   each replace the file whole;
-/// - a symbolic link is followed: the file it names is replaced, the link stays;
-/// - anything else (a character device such as /dev/null, a FIFO, /dev/stdout or /dev/fd/N)
-///   is opened and written as it is, never replaced.
+///   replaced file's permissions, extended attributes and ACL (and owner, where the process
+///   may give it), is flushed to the disk, and is renamed over `path`; the folder is flushed
+///   too. The folder is opened once and every step works relative to it. Two writers at once
+///   each replace the file whole. SIGTERM, SIGINT or SIGHUP during the write removes the new
+///   file before the process ends as the signal ends it;
+/// - a symbolic link is followed (the file it names is replaced, the link stays) only when it
+///   belongs to the account that runs the process or to root; another account's link fails
+///   the write: "PATH is a symbolic link of another account; it is not followed";
+/// - /dev/stdout, /dev/stderr, /dev/stdin, /dev/fd/N and /proc/self/fd/N are the process's
+///   own descriptors, written where they stand (after what a stream holds, appending where it
+///   appends), never opened anew;
+/// - anything else (a character device such as /dev/null, a FIFO) is opened and written as it
+///   is, never replaced.
 /// On Windows the same, the Windows way: the new file is created exclusively in the target's
 /// folder, named ".NAME.PID-N.tmp", flushed, and put in place by ReplaceFileW (which keeps the
-/// replaced file's attributes and permissions) or, for a new file, by MoveFileExW; a link is
-/// followed to the file it names; a device name (NUL, CON, COM1 ..., \\.\...) or a pipe is
-/// written as it is. A reader that holds the old file open without sharing its deletion keeps
-/// it in place until it lets go: the replacement is tried again for ten seconds.
+/// replaced file's attributes and permissions) or, for a new file, by MoveFileExW; a link or
+/// junction is followed to the file it names only when the account that runs the process,
+/// SYSTEM or the Administrators own it; a device name (NUL, CON, COM1 ..., \\.\...) or a pipe
+/// is written as it is. A reader that holds the old file open without sharing its deletion
+/// keeps it in place until it lets go: the replacement is tried again for ten seconds.
 /// On failure `path` is left as it was, no temporary file stays, and the text names the target
 /// and the cause: "write report.html: No space left on device".
 [[nodiscard]] std::expected<void, Error> writeFileWhole(const std::string& path,

@@ -1,13 +1,22 @@
 #include "report/file_writer.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
-#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
 #include <string_view>
+#include <vector>
 
 #include "common/descriptor.h"
 #include "common/system_error.h"
@@ -15,15 +24,6 @@
 namespace tablegrowth {
 
 namespace {
-
-// The temporary file, removed when it goes out of scope unless renamed into place.
-struct Temporary {
-    ~Temporary() {
-        if (!path.empty() && !kept) ::unlink(path.c_str());
-    }
-    std::string path;
-    bool kept = false;
-};
 
 // Writes all of `text` to `fd`; the error number when a write fails, 0 when all went out.
 int writeAll(int fd, std::string_view text) {
@@ -38,7 +38,7 @@ int writeAll(int fd, std::string_view text) {
     return 0;
 }
 
-// The folder part of `path` ("." for none) and its file name.
+// The folder part of `path` ("." for none) and its file name ("." for a path ending in "/").
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -47,78 +47,349 @@ std::string folderOf(const std::string& path) {
 
 std::string nameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.empty() ? "." : name;
 }
 
-// `path` with each symbolic link it ends in followed to the path it names, dangling or not.
-std::expected<std::string, int> linkTarget(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
-        if (length < 0) return std::unexpected(errno);
-        const std::string named(target, static_cast<size_t>(length));
-        path = named.starts_with('/') ? named : folderOf(path) + "/" + named;
+// The descriptor that `path` names when it is one of the process's own streams
+// (/dev/stdout, /dev/stderr, /dev/stdin, /dev/fd/N, /proc/self/fd/N). Such a target is the
+// inherited descriptor itself: a new open of it would start at offset 0 (over what the
+// stream already holds) and without the stream's O_APPEND.
+std::optional<int> streamDescriptor(const std::string& path) {
+    if (path == "/dev/stdin") return 0;
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (!path.starts_with(prefix)) continue;
+        const std::string_view number = std::string_view(path).substr(prefix.size());
+        int fd = -1;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), fd);
+        if (error == std::errc() && end == number.data() + number.size() && !number.empty())
+            return fd;
     }
-    return std::unexpected(ELOOP);
+    return std::nullopt;
 }
 
-// Whether `path` names one of the process's own streams: written as they are, whatever they
-// are open on, as replacing the file behind one would leave the stream on the old one.
-bool isStreamPath(const std::string& path) {
-    return path == "/dev/stdout" || path == "/dev/stderr" || path.starts_with("/dev/fd/") ||
-           path.starts_with("/proc/self/fd/");
+Error writeError(const std::string& path, int code) {
+    return systemError("write " + path, code);
 }
 
-std::expected<void, Error> writeDirectly(const std::string& path, const std::string& text) {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (file.fd < 0) return std::unexpected(systemError("write " + path, errno));
-    if (const int error = writeAll(file.fd, text); error != 0)
-        return std::unexpected(systemError("write " + path, error));
-    if (const int error = file.close(); error != 0)
-        return std::unexpected(systemError("write " + path, error));
+std::expected<void, Error> writeToDescriptor(const std::string& path, int fd,
+                                             const std::string& text) {
+    if (const int error = writeAll(fd, text); error != 0)
+        return std::unexpected(writeError(path, error));
     return {};
+}
+
+// Whether a symbolic link of the owner `owner` may be followed: only the links of the account
+// that runs the report or of root. Another account's link in a folder it can write to could
+// otherwise point the report at any file the report may write (the kernel protects only
+// links in sticky, world-writable folders, and only where it resolves them itself).
+bool mayFollowLinkOf(uid_t owner) {
+    return owner == ::geteuid() || owner == 0;
+}
+
+// Where the file goes: the folder, opened once (every later step works relative to it, so
+// nothing renamed or planted meanwhile can move the write elsewhere), the name in it and what
+// is there now.
+struct Place {
+    Descriptor folder{-1};
+    std::string name{};
+    /// What is at the name, not followed (never a link: a link is resolved before).
+    Descriptor object{-1};
+    struct stat status {};
+    /// When the links lead to one of the process's own streams.
+    std::optional<int> stream{};
+};
+
+// Opens the folder of `path` (relative to `base`, a folder descriptor or AT_FDCWD).
+int openFolder(int base, const std::string& path) {
+    return ::openat(base, folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The place of `path`, its symbolic links followed under mayFollowLinkOf, each step relative
+// to the folder opened before it.
+std::expected<Place, Error> placeOf(const std::string& path) {
+    Place place;
+    std::string current = path;
+    place.folder.fd = openFolder(AT_FDCWD, current);
+    if (place.folder.fd < 0) return std::unexpected(writeError(path, errno));
+    place.name = nameOf(current);
+    for (int hops = 0;; ++hops) {
+        if (hops >= 40) return std::unexpected(writeError(path, ELOOP));
+        // Opened as a path only: no device opened, no FIFO joined, no link followed.
+        Descriptor object(::openat(place.folder.fd, place.name.c_str(),
+                                   O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (object.fd < 0) {
+            if (errno == ENOENT) return place;
+            return std::unexpected(writeError(path, errno));
+        }
+        struct stat status {};
+        if (::fstat(object.fd, &status) != 0) return std::unexpected(writeError(path, errno));
+        if (!S_ISLNK(status.st_mode)) {
+            place.status = status;
+            place.object.fd = object.fd;
+            object.fd = -1;
+            return place;
+        }
+        if (!mayFollowLinkOf(status.st_uid))
+            return std::unexpected(Error{current + " is a symbolic link of another account; "
+                                                   "it is not followed"});
+        // The link read is the link checked: read through its own descriptor.
+        char target[PATH_MAX];
+        const ssize_t length = ::readlinkat(object.fd, "", target, sizeof target - 1);
+        if (length < 0) return std::unexpected(writeError(path, errno));
+        const std::string named(target, static_cast<size_t>(length));
+        current = named.starts_with('/') ? named : folderOf(current) + "/" + named;
+        if (const auto stream = streamDescriptor(current)) {
+            place.stream = stream;
+            return place;
+        }
+        Descriptor next(openFolder(named.starts_with('/') ? AT_FDCWD : place.folder.fd, named));
+        if (next.fd < 0) return std::unexpected(writeError(path, errno));
+        std::swap(place.folder.fd, next.fd);
+        place.name = nameOf(named);
+    }
+}
+
+// A file that is not replaced (a device, a FIFO, a folder): opened at its place and written
+// as it is, unless what is there by now is a link (followed by no one) or another kind.
+std::expected<void, Error> writeInPlace(const std::string& path, const Place& place,
+                                        const std::string& text) {
+    Descriptor file(::openat(place.folder.fd, place.name.c_str(),
+                             O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.fd < 0) return std::unexpected(writeError(path, errno));
+    struct stat opened {};
+    if (::fstat(file.fd, &opened) != 0) return std::unexpected(writeError(path, errno));
+    if (opened.st_dev != place.status.st_dev || opened.st_ino != place.status.st_ino)
+        return std::unexpected(writeError(path, EAGAIN));
+    if (const int error = writeAll(file.fd, text); error != 0)
+        return std::unexpected(writeError(path, error));
+    if (const int error = file.close(); error != 0)
+        return std::unexpected(writeError(path, error));
+    return {};
+}
+
+// The temporary files being written, for the handler of a terminating signal: SIGTERM (from
+// `timeout` or systemd's stop), SIGINT or SIGHUP during a write removes the file before the
+// process ends as the signal would have ended it. Fixed slots, as a handler may not allocate.
+struct PendingSlot {
+    std::atomic<int> state{0};  // 0 free, 1 being filled, 2 pending
+    int folder = -1;
+    char name[NAME_MAX + 1] = {};
+};
+std::array<PendingSlot, 32> pendingSlots;
+constexpr std::array<int, 3> kTerminatingSignals = {SIGTERM, SIGINT, SIGHUP};
+std::array<struct sigaction, kTerminatingSignals.size()> previousActions;
+
+void removePendingAndEnd(int signal) {
+    for (PendingSlot& slot : pendingSlots) {
+        if (slot.state.load() == 2) ::unlinkat(slot.folder, slot.name, 0);
+    }
+    // Ends as the signal would have ended the process: with the action found before.
+    for (size_t i = 0; i < kTerminatingSignals.size(); ++i) {
+        if (kTerminatingSignals[i] == signal) ::sigaction(signal, &previousActions[i], nullptr);
+    }
+    ::raise(signal);
+}
+
+void installSignalCleanup() {
+    static const bool installed = [] {
+        for (size_t i = 0; i < kTerminatingSignals.size(); ++i) {
+            ::sigaction(kTerminatingSignals[i], nullptr, &previousActions[i]);
+            // A signal the process ignores (nohup's SIGHUP) stays ignored.
+            if (previousActions[i].sa_handler == SIG_IGN) continue;
+            struct sigaction action {};
+            action.sa_handler = removePendingAndEnd;
+            sigemptyset(&action.sa_mask);
+            for (const int other : kTerminatingSignals) sigaddset(&action.sa_mask, other);
+            action.sa_flags = SA_RESETHAND;
+            ::sigaction(kTerminatingSignals[i], &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+// The terminating signals held back while a temporary file is made or put in place, so that
+// it is either pending (and removed on a signal) or not there at all.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : kTerminatingSignals) sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_{};
+};
+
+// The temporary file: created exclusively in the place's folder, removed when it goes out of
+// scope (or on a terminating signal) unless renamed into place.
+class Temporary {
+public:
+    explicit Temporary(int folder) : folder_(folder) {}
+    ~Temporary() {
+        const SignalsHeld held;
+        if (!name_.empty() && !kept_) ::unlinkat(folder_, name_.c_str(), 0);
+        release();
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    // Creates ".NAME.XXXXXX" beside `name`, mode 0600; the descriptor, or the error number.
+    std::expected<int, int> create(const std::string& name) {
+        installSignalCleanup();
+        static constexpr std::string_view kLetters =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string candidate = "." + name + ".";
+            for (int i = 0; i < 6; ++i) candidate += kLetters[random() % kLetters.size()];
+            const SignalsHeld held;
+            const int fd = ::openat(folder_, candidate.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                return std::unexpected(errno);
+            }
+            name_ = candidate;
+            claim();
+            return fd;
+        }
+        return std::unexpected(EEXIST);
+    }
+
+    // Renames it over `target` in the same folder; 0 or the error number.
+    int renameOver(const std::string& target) {
+        const SignalsHeld held;
+        if (::renameat(folder_, name_.c_str(), folder_, target.c_str()) != 0) return errno;
+        kept_ = true;
+        release();
+        return 0;
+    }
+
+private:
+    void claim() {
+        for (PendingSlot& candidate : pendingSlots) {
+            int expected = 0;
+            if (!candidate.state.compare_exchange_strong(expected, 1)) continue;
+            candidate.folder = folder_;
+            std::memcpy(candidate.name, name_.c_str(),
+                        std::min(name_.size() + 1, sizeof candidate.name));
+            candidate.name[sizeof candidate.name - 1] = '\0';
+            candidate.state.store(2);
+            slot_ = &candidate;
+            return;
+        }
+    }
+    void release() {
+        if (slot_) slot_->state.store(0);
+        slot_ = nullptr;
+    }
+
+    int folder_;
+    std::string name_{};
+    bool kept_ = false;
+    PendingSlot* slot_ = nullptr;
+};
+
+// Whether a failure to copy the extended attribute `name` may pass: a privileged one the
+// process may not give (as the owner is kept only where it may be). Losing an ACL, or the
+// user's own attributes, could change who may read the file: that fails the write.
+bool mayBeLeftOut(const std::string& name, int error) {
+    const bool privileged = name.starts_with("security.") || name.starts_with("trusted.");
+    return privileged && (error == EPERM || error == EACCES || error == ENOTSUP);
+}
+
+// Copies the extended attributes (the ACL among them) of the file open as the O_PATH
+// descriptor `from` to the file open as `to`; 0 or the error number.
+int copyExtendedAttributes(int from, int to) {
+    // An O_PATH descriptor reads no attributes itself; its /proc name reaches the same file.
+    const std::string source = "/proc/self/fd/" + std::to_string(from);
+    std::vector<char> names(1024);
+    ssize_t length = 0;
+    for (;;) {
+        length = ::listxattr(source.c_str(), names.data(), names.size());
+        if (length >= 0) break;
+        if (errno == ERANGE) {
+            names.resize(names.size() * 4);
+            continue;
+        }
+        // A filesystem (or a system without /proc) that keeps none.
+        if (errno == ENOTSUP || errno == ENOENT) return 0;
+        return errno;
+    }
+    std::vector<char> value(4096);
+    for (ssize_t at = 0; at < length;) {
+        const std::string name(names.data() + at);
+        at += static_cast<ssize_t>(name.size()) + 1;
+        ssize_t size = 0;
+        for (;;) {
+            size = ::getxattr(source.c_str(), name.c_str(), value.data(), value.size());
+            if (size >= 0) break;
+            if (errno != ERANGE) break;
+            value.resize(value.size() * 4);
+        }
+        int error = size < 0 ? errno : 0;
+        if (error == 0 && ::fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size),
+                                      0) != 0)
+            error = errno;
+        if (error == ENODATA) continue;  // gone meanwhile
+        if (error != 0 && !mayBeLeftOut(name, error)) return error;
+    }
+    return 0;
+}
+
+// Gives the new file `fd` what the replaced file had: its permissions, its owner where the
+// process may give it, and its extended attributes. For a new file, the permissions a file
+// created the ordinary way gets. 0 or the error number.
+int takeOverAttributes(int fd, const Place& place) {
+    if (place.object.fd < 0) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    }
+    // Only a privileged process may give the file away; others keep it as their own, so a
+    // refusal is not a failure.
+    if (::fchown(fd, place.status.st_uid, place.status.st_gid) != 0) {
+    }
+    // After the owner: a change of owner clears the set-id bits.
+    if (::fchmod(fd, place.status.st_mode & 07777) != 0) return errno;
+    return copyExtendedAttributes(place.object.fd, fd);
 }
 
 }  // namespace
 
 std::expected<void, Error> writeFileWhole(const std::string& path, const std::string& text) {
-    if (isStreamPath(path)) return writeDirectly(path, text);
-    const auto target = linkTarget(path);
-    if (!target) return std::unexpected(systemError("write " + path, target.error()));
-    struct stat existing {};
-    const bool exists = ::stat(target->c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) return writeDirectly(path, text);
+    if (const auto stream = streamDescriptor(path)) return writeToDescriptor(path, *stream, text);
+    auto found = placeOf(path);
+    if (!found) return std::unexpected(found.error());
+    const Place& place = *found;
+    if (place.stream) return writeToDescriptor(path, *place.stream, text);
+    if (place.object.fd >= 0 && !S_ISREG(place.status.st_mode))
+        return writeInPlace(path, place, text);
 
-    const std::string folder = folderOf(*target);
-    Temporary temporary;
-    std::string pattern = folder + "/." + nameOf(*target) + ".XXXXXX";
-    Descriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (file.fd < 0) return std::unexpected(systemError("write " + path, errno));
-    temporary.path = pattern;
-    if (exists) {
-        ::fchmod(file.fd, existing.st_mode & 07777);
-        // Only a privileged process may give the file away; others keep it as their own, so
-        // a refusal is not a failure.
-        if (::fchown(file.fd, existing.st_uid, existing.st_gid) != 0) {
-        }
-    } else {
-        // As a file created the ordinary way would be: readable as the umask allows.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(file.fd, 0666 & ~mask);
-    }
+    Temporary temporary(place.folder.fd);
+    const auto created = temporary.create(place.name);
+    if (!created) return std::unexpected(writeError(path, created.error()));
+    Descriptor file(*created);
+    if (const int error = takeOverAttributes(file.fd, place); error != 0)
+        return std::unexpected(writeError(path, error));
     if (const int error = writeAll(file.fd, text); error != 0)
-        return std::unexpected(systemError("write " + path, error));
-    if (::fsync(file.fd) != 0) return std::unexpected(systemError("write " + path, errno));
+        return std::unexpected(writeError(path, error));
+    if (::fsync(file.fd) != 0) return std::unexpected(writeError(path, errno));
     if (const int error = file.close(); error != 0)
-        return std::unexpected(systemError("write " + path, error));
-    if (::rename(temporary.path.c_str(), target->c_str()) != 0)
-        return std::unexpected(systemError("replace " + path, errno));
-    temporary.kept = true;
+        return std::unexpected(writeError(path, error));
+    if (const int error = temporary.renameOver(place.name); error != 0)
+        return std::unexpected(systemError("replace " + path, error));
     // The rename itself reaches the disk with the folder.
-    const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor directory(::openat(place.folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.fd >= 0) ::fsync(directory.fd);
     return {};
 }

@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -47,6 +55,35 @@ protected:
 
     fs::path folder_;
 };
+
+// The account the tests plant links as: nobody, as another account on the machine would.
+struct Account {
+    uid_t uid;
+    gid_t gid;
+};
+std::optional<Account> nobody() {
+    const passwd* entry = ::getpwnam("nobody");
+    if (!entry || ::geteuid() != 0) return std::nullopt;
+    return Account{entry->pw_uid, entry->pw_gid};
+}
+
+// A symbolic link at `link` to `target`, owned by `owner`.
+void plantLink(const fs::path& target, const fs::path& link, const Account& owner) {
+    fs::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), owner.uid, owner.gid), 0);
+}
+
+// Runs `write` in a child process as `account`; its exit status (0 when the write succeeded).
+int writeAs(const Account& account, const std::function<bool()>& write) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(account.gid) != 0 || ::setuid(account.uid) != 0) ::_exit(3);
+        ::_exit(write() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 TEST_F(FileWriterTest, ReplacesTheFileWholeAndLeavesNothingBehind) {
     const fs::path target = folder_ / "report.html";
@@ -123,6 +160,161 @@ TEST_F(FileWriterTest, ALinkIsFollowedAndStays) {
     ASSERT_TRUE(writeFileWhole((folder_ / "dangling.html").string(), "made").has_value());
     EXPECT_TRUE(fs::is_symlink(folder_ / "dangling.html"));
     EXPECT_EQ(contentOf(folder_ / "later.html"), "made");
+}
+
+TEST_F(FileWriterTest, ALinkOfAnotherAccountIsNotFollowed) {
+    const auto other = nobody();
+    if (!other) GTEST_SKIP() << "needs root, to plant links as nobody";
+    const fs::path elsewhere = folder_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path victim = elsewhere / "precious";
+    std::ofstream(victim) << "precious";
+    ::chmod(victim.c_str(), 0600);
+    const fs::path fifo = elsewhere / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // An own link that leads to one of another account is refused at that one.
+    const fs::path drop = folder_ / "drop";
+    fs::create_directories(drop);
+    plantLink(victim, drop / "theirs", *other);
+
+    const struct {
+        fs::path target;  // where the planted link points
+        const char* what;
+    } cases[] = {{victim, "an existing file"},
+                 {elsewhere / "new-file", "a file yet to be made"},
+                 {fifo, "a FIFO"},
+                 {"/dev/null", "a device"}};
+    for (const auto& planted : cases) {
+        SCOPED_TRACE(planted.what);
+        const fs::path link = drop / "report.html";
+        plantLink(planted.target, link, *other);
+        const auto written = writeFileWhole(link.string(), "page");
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error().message,
+                  link.string() + " is a symbolic link of another account; it is not followed");
+        fs::remove(link);
+    }
+    fs::create_symlink("theirs", drop / "mine.html");
+    const auto chained = writeFileWhole((drop / "mine.html").string(), "page");
+    ASSERT_FALSE(chained.has_value());
+    EXPECT_EQ(chained.error().message, (drop / "theirs").string() +
+                                           " is a symbolic link of another account; it is not "
+                                           "followed");
+
+    EXPECT_EQ(contentOf(victim), "precious");
+    EXPECT_FALSE(fs::exists(elsewhere / "new-file"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(drop))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"mine.html", "theirs"})) << "nothing written";
+}
+
+TEST_F(FileWriterTest, LinksOfTheAccountItselfAndOfRootAreFollowed) {
+    const auto other = nobody();
+    if (!other) GTEST_SKIP() << "needs root, to run a write as nobody";
+    // A folder of nobody's with nobody's own link and one of root's; the write runs as nobody.
+    ASSERT_EQ(::chown(folder_.c_str(), other->uid, other->gid), 0);
+    const fs::path real = folder_ / "real.html";
+    std::ofstream(real) << "old";
+    ASSERT_EQ(::chown(real.c_str(), other->uid, other->gid), 0);
+    plantLink("real.html", folder_ / "own.html", *other);
+    fs::create_symlink("real.html", folder_ / "roots.html");
+    for (const char* link : {"own.html", "roots.html"}) {
+        SCOPED_TRACE(link);
+        const std::string path = (folder_ / link).string();
+        EXPECT_EQ(writeAs(*other, [&] { return writeFileWhole(path, link).has_value(); }), 0);
+        EXPECT_EQ(contentOf(real), link);
+        EXPECT_TRUE(fs::is_symlink(folder_ / link));
+    }
+}
+
+TEST_F(FileWriterTest, TheProcesssOwnStreamsAreTheirDescriptors) {
+    // A log open for appending, as "2>>app.log" gives it: the text goes after its lines.
+    const fs::path log = folder_ / "app.log";
+    std::ofstream(log) << "earlier line\n";
+    const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(appending, 0);
+    // A file written part-way, as "> page.html" after the terminal report: the text follows.
+    const fs::path page = folder_ / "page.html";
+    const int atOffset = ::open(page.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(atOffset, 0);
+    ASSERT_EQ(::write(atOffset, "report\n", 7), 7);
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        ASSERT_TRUE(writeFileWhole(prefix + std::to_string(appending), prefix + "\n"));
+        ASSERT_TRUE(writeFileWhole(prefix + std::to_string(atOffset), prefix + "\n"));
+    }
+    ::close(appending);
+    ::close(atOffset);
+    EXPECT_EQ(contentOf(log), "earlier line\n/dev/fd/\n/proc/self/fd/\n");
+    EXPECT_EQ(contentOf(page), "report\n/dev/fd/\n/proc/self/fd/\n");
+    // A link of the account's own to a stream is the stream too.
+    fs::create_symlink("/dev/fd/" + std::to_string(STDERR_FILENO), folder_ / "to-stderr");
+    const int savedStderr = ::dup(STDERR_FILENO);
+    const int logAgain = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ::dup2(logAgain, STDERR_FILENO);
+    const auto linked = writeFileWhole((folder_ / "to-stderr").string(), "linked\n");
+    ::dup2(savedStderr, STDERR_FILENO);
+    ::close(savedStderr);
+    ::close(logAgain);
+    EXPECT_TRUE(linked.has_value());
+    EXPECT_EQ(contentOf(log), "earlier line\n/dev/fd/\n/proc/self/fd/\nlinked\n");
+
+    const auto closed = writeFileWhole("/dev/fd/987", "text");
+    ASSERT_FALSE(closed.has_value());
+    EXPECT_EQ(closed.error().message, "write /dev/fd/987: Bad file descriptor");
+}
+
+TEST_F(FileWriterTest, KeepsTheReplacedFilesAclAndExtendedAttributes) {
+    const fs::path target = folder_ / "tablegrowth.prom";
+    std::ofstream(target) << "old";
+    ::chmod(target.c_str(), 0640);
+    // The owning group may not read it, one other account may.
+    const std::string command = "setfacl -m u:nobody:r,g::-,m::r " + target.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << "setfacl (Debian's acl) is needed";
+    ASSERT_EQ(::setxattr(target.c_str(), "user.origin", "census", 6, 0), 0);
+    const auto attribute = [&](const char* name) {
+        std::string value(256, '\0');
+        const ssize_t size = ::getxattr(target.c_str(), name, value.data(), value.size());
+        value.resize(size < 0 ? 0 : static_cast<size_t>(size));
+        return value;
+    };
+    const std::string acl = attribute("system.posix_acl_access");
+    ASSERT_FALSE(acl.empty());
+
+    ASSERT_TRUE(writeFileWhole(target.string(), "new").has_value());
+    EXPECT_EQ(contentOf(target), "new");
+    EXPECT_EQ(attribute("system.posix_acl_access"), acl);
+    EXPECT_EQ(attribute("user.origin"), "census");
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(FileWriterTest, ATerminatingSignalDuringTheWriteLeavesNoTemporaryFile) {
+    const fs::path target = folder_ / "report.html";
+    const std::string big(64 << 20, 'x');
+    // The child is ended while its temporary file is there; a write that finished first is
+    // tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(writeFileWhole(target.string(), big).has_value() ? 0 : 1);
+        bool seen = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!seen && std::chrono::steady_clock::now() < until) {
+            for (const auto& entry : fs::directory_iterator(folder_))
+                if (entry.path().filename().string().starts_with(".report.html.")) seen = true;
+        }
+        if (seen) ::kill(child, SIGTERM);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFSIGNALED(status)) continue;
+        EXPECT_EQ(WTERMSIG(status), SIGTERM) << "ends as the signal would have ended it";
+        std::vector<std::string> left = entries();
+        std::erase(left, "report.html");
+        EXPECT_EQ(left, std::vector<std::string>{});
+        return;
+    }
+    GTEST_SKIP() << "each write finished before the signal came";
 }
 
 TEST_F(FileWriterTest, DevicesAndFifosAreWrittenAsTheyAre) {
