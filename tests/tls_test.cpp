@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "configuration/config.h"
@@ -52,6 +58,18 @@ TEST(Tls, AVerifiedConnectionIsEncryptedAndAPlainOneStaysPlain) {
     EXPECT_EQ(sessionCipher(testing::adminLogin()), "");
 }
 
+// A FIFO where a CA file is expected, made once.
+std::string caFifo() {
+    static const std::string path = [] {
+        const std::string made = ::testing::TempDir() + "tablegrowth-ca-fifo-" +
+                                 std::to_string(::getpid());
+        ::unlink(made.c_str());
+        ::mkfifo(made.c_str(), 0600);
+        return made;
+    }();
+    return path;
+}
+
 TEST(Tls, AServerCertificateThatDoesNotVerifyFailsTheConnection) {
     const std::string shown = "connect to " + sandbox().host + ": ";
     struct Case {
@@ -74,6 +92,9 @@ TEST(Tls, AServerCertificateThatDoesNotVerifyFailsTheConnection) {
          shown + "mysql.tls is \"required\"; it must be off or verify"},
         {"a CA with TLS off", {.tls = "off", .tlsCa = tlsFile("ca.pem")},
          shown + "mysql.tls_ca is set but mysql.tls is off"},
+        // Read as the CA, a FIFO would hold the run before any message.
+        {"a FIFO as the CA", {.tls = "verify", .tlsCa = caFifo()},
+         shown + "cannot read " + caFifo() + " (mysql.tls_ca): it is not a regular file"},
     };
     if (sandbox().hasIpv6)
         cases.push_back({"an address the certificate does not name",
@@ -125,6 +146,68 @@ TEST_F(TlsProgramTest, CensusAndReportRunOverVerifiedTlsForALoginThatRequiresIt)
     EXPECT_EQ(report.status, 0) << report.err;
     EXPECT_NE(report.out.find(",items,"), std::string::npos) << report.out;
 #endif
+}
+
+// A listening socket on a free loopback port that accepts nothing: whether anyone connected.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+    }
+    ~SilentListener() { ::close(fd_); }
+    bool wasReached() const {
+        const int accepted = ::accept(fd_, nullptr, nullptr);
+        if (accepted < 0) return false;
+        ::close(accepted);
+        return true;
+    }
+    int port = 0;
+
+private:
+    int fd_ = -1;
+};
+
+TEST_F(TlsProgramTest, ATlsSettingThatCannotBeReadConnectsToNoOne) {
+    const SilentListener listener;
+    const std::string login = "mysql:\n  host: 127.0.0.1:" + std::to_string(listener.port) +
+                              "\n  user: u\n  password: \"p\"\n";
+    const struct {
+        std::string yaml;
+        std::string logged;
+    } cases[] = {
+        {login + "  tls:\n    mode: verify\n",
+         "mysql.tls could not be read (line 6: cannot unmarshal !!map into string); the tool "
+         "does not connect without it"},
+        {login + "  ssl_ca: /etc/ca.pem\n",
+         "mysql.ssl_ca is not a setting; TLS is set with tls and tls_ca"},
+    };
+    std::vector<const char*> binaries = {TABLEGROWTH_BINARY};
+#ifdef TABLEGROWTH_REPORT_BINARY
+    binaries.push_back(TABLEGROWTH_REPORT_BINARY);
+#endif
+    for (const auto& c : cases) {
+        for (const char* binary : binaries) {
+            SCOPED_TRACE(std::string(binary) + "\n" + c.yaml);
+            std::ofstream(folder_ / "app.yml") << c.yaml;
+            // Bounded: a client that did connect would wait for a greeting for ever.
+            const ProgramRun run = runProgram(std::string("timeout 20 ") + binary, folder_);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find("connect to 127.0.0.1:" + std::to_string(listener.port) +
+                                   ": " + c.logged + "\n"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_FALSE(listener.wasReached()) << "a connection was opened";
+        }
+    }
 }
 
 // A server that takes TLS connections only (a server of its own: the setting is global).

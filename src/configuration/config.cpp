@@ -16,7 +16,8 @@ Login loginFrom(const Mysql& settings) {
                  .host = settings.Host,
                  .database = settings.Database,
                  .tls = settings.Tls,
-                 .tlsCa = settings.TlsCa};
+                 .tlsCa = settings.TlsCa,
+                 .tlsProblem = settings.TlsProblem};
 }
 
 void loadConfig() {

@@ -16,6 +16,12 @@ struct Mysql {
     std::string Database{};  ///< key `database`: the schema counted, which also holds `datastat`
     std::string Tls{};       ///< key `tls`: "off" (or empty) for a plain connection, "verify"
     std::string TlsCa{};     ///< key `tls_ca`: a PEM file of the CA that signs the server's certificate
+    /// Why the TLS settings cannot be taken as the file means them, empty when they can: a
+    /// `tls` or `tls_ca` that is there but was not read as a text ("mysql.tls could not be
+    /// read (line 7: cannot unmarshal !!map into string); the tool does not connect without
+    /// it"), or a key spelled like a TLS setting that is none ("mysql.ssl is not a setting;
+    /// TLS is set with tls and tls_ca"). Set by the decoder, never read from a key.
+    std::string TlsProblem{};
 };
 
 /// The login both programs make their database handle from: user, password, host, database

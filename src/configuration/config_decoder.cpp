@@ -1,6 +1,7 @@
 #include "configuration/config_decoder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string_view>
@@ -98,41 +99,95 @@ public:
 
 private:
     void decodeMysql(const Node& node, Mysql& mysql) {
-        forEachPair(node, "Mysql", [&](std::string_view key, const Node& value) {
-            if (key == "host") decodeText(value, mysql.Host);
-            else if (key == "port") decodeText(value, mysql.Port);
-            else if (key == "user") decodeText(value, mysql.User);
-            else if (key == "password") decodeText(value, mysql.Password, "mysql.password");
-            else if (key == "database") decodeText(value, mysql.Database);
-            else if (key == "tls") decodeText(value, mysql.Tls);
-            else if (key == "tls_ca") decodeText(value, mysql.TlsCa);
-        });
+        // The TLS settings are looked for before any value is decoded: a setting that is
+        // there but is not read must never leave a plain connection behind it, whatever
+        // stops the decoding first.
+        std::vector<std::string> tlsKeysUnread;
+        std::string reason;  // why the first of them that failed was not read
+        if (node.kind == Node::Kind::Mapping) {
+            for (size_t i = 0; i < node.children.size(); i += 2)
+                noteTlsKey(*node.children[i], tlsKeysUnread, mysql);
+        }
+        forEachPair(
+            node, "Mysql",
+            [&](std::string_view key, const Node& value) {
+                if (key == "host") decodeText(value, mysql.Host);
+                else if (key == "port") decodeText(value, mysql.Port);
+                else if (key == "user") decodeText(value, mysql.User);
+                else if (key == "password") decodeText(value, mysql.Password, "mysql.password");
+                else if (key == "database") decodeText(value, mysql.Database);
+                else if (key == "tls" || key == "tls_ca") {
+                    if (decodeText(value, key == "tls" ? mysql.Tls : mysql.TlsCa))
+                        std::erase(tlsKeysUnread, key);
+                    else if (reason.empty())
+                        reason = latestFailure();
+                }
+            },
+            [&](const Node& key) { noteTlsKey(key, tlsKeysUnread, mysql); });
+        if (tlsKeysUnread.empty() || !mysql.TlsProblem.empty()) return;
+        // Not reached, when the mapping was skipped or decoding stopped before it.
+        if (reason.empty()) reason = latestFailure();
+        if (reason.starts_with("yaml: ")) reason.erase(0, 6);
+        mysql.TlsProblem = "mysql." + tlsKeysUnread.front() + " could not be read (" + reason +
+                           "); the tool does not connect without it";
     }
 
-    // `secret` names a member whose value no message may show, the password.
-    void decodeText(const Node& node, std::string& member, const char* secret = nullptr) {
-        if (!stopped.empty()) return;
-        if (node.kind != Node::Kind::Scalar) {
-            cannotUnmarshal(node, "string");
+    // What stopped the decoding, or else the latest problem.
+    std::string latestFailure() const {
+        if (!stopped.empty()) return stopped;
+        return problems.empty() ? "it was not decoded" : problems.back().text;
+    }
+
+    // Notes a key of the mysql mapping that is a TLS setting (to be read) or is spelled like
+    // one but is none (ssl, ssl_mode, tls-ca ...: a setting of another client that would
+    // otherwise be skipped in silence, leaving the connection plain).
+    static void noteTlsKey(const Node& key, std::vector<std::string>& unread, Mysql& mysql) {
+        if (key.kind != Node::Kind::Scalar) return;
+        if (key.value == "tls" || key.value == "tls_ca") {
+            if (std::find(unread.begin(), unread.end(), key.value) == unread.end())
+                unread.push_back(key.value);
             return;
         }
-        if (!checkTag(node, secret) || isNull(node)) return;
+        if (!looksLikeTlsSetting(key.value) || !mysql.TlsProblem.empty()) return;
+        mysql.TlsProblem = "mysql." + key.value + " is not a setting; TLS is set with tls and tls_ca";
+    }
+
+    static bool looksLikeTlsSetting(std::string_view key) {
+        if (key.size() < 3) return false;
+        std::string start(key.substr(0, 3));
+        for (char& c : start) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return start == "ssl" || start == "tls";
+    }
+
+    // `secret` names a member whose value no message may show, the password. True when the
+    // value was read as a text (or was null, which leaves the member as it was).
+    bool decodeText(const Node& node, std::string& member, const char* secret = nullptr) {
+        if (!stopped.empty()) return false;
+        if (node.kind != Node::Kind::Scalar) {
+            cannotUnmarshal(node, "string");
+            return false;
+        }
+        if (!checkTag(node, secret)) return false;
+        if (isNull(node)) return true;
         if (shortTag(node.tag) == "!!binary") {
             auto decoded = decodeBase64(node.value);
             if (!decoded) {
                 stop(node, "!!binary value contains invalid base64 data");
-                return;
+                return false;
             }
             member = std::move(*decoded);
-            return;
+            return true;
         }
         member = node.value;
+        return true;
     }
 
     // Calls `visit` with each key's text and its value, for a mapping expected where a record
     // of `typeName` goes. Keys that are not scalars match nothing and are skipped.
+    // `seeKey`, when given, sees every key of the mapping's merged pairs first.
     void forEachPair(const Node& node, const char* typeName,
-                     const std::function<void(std::string_view, const Node&)>& visit) {
+                     const std::function<void(std::string_view, const Node&)>& visit,
+                     const std::function<void(const Node&)>& seeKey = {}) {
         if (!stopped.empty()) return;
         if (node.kind != Node::Kind::Mapping) {
             if (node.kind == Node::Kind::Scalar && (!checkTag(node) || isNull(node))) return;
@@ -141,6 +196,9 @@ private:
         }
         Pairs pairs;
         if (!effectivePairs(node, pairs, 0)) return;
+        if (seeKey) {
+            for (const auto& pair : pairs) seeKey(*pair.first);
+        }
         for (const auto& [key, value] : pairs) {
             if (!stopped.empty()) return;
             if (key->kind != Node::Kind::Scalar || !checkTag(*key)) continue;
@@ -264,7 +322,7 @@ private:
 }  // namespace
 
 std::expected<void, Error> decodeConfig(std::string_view content, Config& into, DecodeWork* work) {
-    auto document = parseFirstDocument(content);
+    auto document = parseFirstDocument(content, "password");
     if (!document) return std::unexpected(document.error());
     if (!document->root) return {};
 

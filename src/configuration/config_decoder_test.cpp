@@ -233,6 +233,21 @@ TEST(DecodeConfig, NoFailureShowsThePasswordOrAPartOfIt) {
         {"mysql: {password: [hunter2secret]}\n", ""},
         {"mysql: {password: {hunter2secret: 1}}\n", ""},
         {"mysql: {password: hunter2secret, password: hunter2secret}\n", ""},
+        // Written without quotes, the password may be taken for YAML of another kind.
+        {"mysql:\n  user: u\n  password: *hunter2secret\n",
+         "yaml: line 3: the value of mysql.password names an unknown anchor"},
+        {"mysql: {password: *hunter2secret}\n",
+         "yaml: line 1: the value of mysql.password names an unknown anchor"},
+        {"base:\n  password: *hunter2secret\n",
+         "yaml: line 2: the value of base.password names an unknown anchor"},
+        {"mysql:\n  password: @hunter2secret\n", ""},
+        {"mysql:\n  password: `hunter2secret\n", ""},
+        {"mysql:\n  password: %hunter2secret\n", ""},
+        {"mysql:\n  password: |hunter2secret\n", ""},
+        {"mysql:\n  password: >hunter2secret\n", ""},
+        {"mysql:\n  password: {hunter2secret\n", ""},
+        {"mysql:\n  password: [hunter2secret\n", ""},
+        {"mysql:\n  password: hunter2: secret\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.yaml);
@@ -245,6 +260,54 @@ TEST(DecodeConfig, NoFailureShowsThePasswordOrAPartOfIt) {
         for (size_t length = 4; length <= secret.size(); ++length)
             EXPECT_EQ(outcome.error().message.find(secret.substr(0, length)), std::string::npos)
                 << outcome.error().message;
+    }
+}
+
+TEST(DecodeConfig, ATlsSettingThatIsNotReadIsAProblemOfTheRecord) {
+    const struct {
+        const char* yaml;
+        const char* problem;  // TlsProblem; empty: none
+    } cases[] = {
+        {"mysql:\n  user: u\n  tls: verify\n  tls_ca: /ca.pem\n", ""},
+        {"mysql:\n  tls:\n  tls_ca: ~\n", ""},
+        {"mysql:\n  user: u\n  tls:\n    mode: verify\n",
+         "mysql.tls could not be read (line 4: cannot unmarshal !!map into string); the tool "
+         "does not connect without it"},
+        {"mysql: {tls: [verify], user: u}\n",
+         "mysql.tls could not be read (line 1: cannot unmarshal !!seq into string); the tool "
+         "does not connect without it"},
+        {"mysql:\n  tls: verify\n  tls_ca: [/a.pem, /b.pem]\n  host: [x]\n",
+         "mysql.tls_ca could not be read (line 3: cannot unmarshal !!seq into string); the "
+         "tool does not connect without it"},
+        // Decoding stops before it reaches the setting.
+        {"mysql:\n  user: u\n  port: !!int abc\n  tls: verify\n",
+         "mysql.tls could not be read (line 3: cannot decode !!str `abc` as a !!int); the tool "
+         "does not connect without it"},
+        // The mapping is skipped whole for a repeated key.
+        {"mysql:\n  tls: verify\n  user: u\n  user: v\n",
+         "mysql.tls could not be read (line 4: mapping key \"user\" already defined at line "
+         "3); the tool does not connect without it"},
+        {"base: &b {tls: {on: 1}}\nmysql: {<<: *b, user: u}\n",
+         "mysql.tls could not be read (line 1: cannot unmarshal !!map into string); the tool "
+         "does not connect without it"},
+        {"mysql: {ssl: true}\n", "mysql.ssl is not a setting; TLS is set with tls and tls_ca"},
+        {"mysql: {user: u, ssl_mode: VERIFY_IDENTITY}\n",
+         "mysql.ssl_mode is not a setting; TLS is set with tls and tls_ca"},
+        {"mysql: {ssl-ca: /ca.pem, tls: verify}\n",
+         "mysql.ssl-ca is not a setting; TLS is set with tls and tls_ca"},
+        {"mysql: {tls-ca: /ca.pem}\n",
+         "mysql.tls-ca is not a setting; TLS is set with tls and tls_ca"},
+        {"mysql: {TLS: verify}\n", "mysql.TLS is not a setting; TLS is set with tls and tls_ca"},
+        {"base: &b {tlsca: x}\nmysql: {<<: *b}\n",
+         "mysql.tlsca is not a setting; TLS is set with tls and tls_ca"},
+        // Elsewhere such keys are nobody's business.
+        {"ssl: true\nmysql: {user: u}\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yaml);
+        Config config;
+        (void)decodeConfig(c.yaml, config);
+        EXPECT_EQ(config.Mysql.TlsProblem, c.problem);
     }
 }
 

@@ -49,7 +49,8 @@ const char* text(const yaml_char_t* value) {
 // Builds the tree from libyaml's events; `open` holds the collections not yet ended.
 class TreeBuilder {
 public:
-    explicit TreeBuilder(YamlDocument& document) : document_(document) {}
+    TreeBuilder(YamlDocument& document, std::string_view secretKey)
+        : document_(document), secretKey_(secretKey) {}
 
     std::expected<void, Error> add(const yaml_event_t& event) {
         switch (event.type) {
@@ -62,10 +63,18 @@ public:
             }
             case YAML_ALIAS_EVENT: {
                 const auto found = anchors_.find(text(event.data.alias.anchor));
-                if (found == anchors_.end())
+                if (found == anchors_.end()) {
+                    // An alias written where a secret goes may be the secret itself, written
+                    // without quotes ("password: *Zq9"): its name is not shown.
+                    const std::string path = keyPath();
+                    if (!secretKey_.empty() && isValueOf(secretKey_))
+                        return std::unexpected(lineError(
+                            event.start_mark.line,
+                            "the value of " + path + " names an unknown anchor"));
                     return std::unexpected(lineError(
                         event.start_mark.line, std::string("unknown anchor '") +
                                                    text(event.data.alias.anchor) + "' referenced"));
+                }
                 attach(found->second);
                 return {};
             }
@@ -104,6 +113,28 @@ private:
         std::string anchor;
     };
 
+    // Whether the node that comes next is the value of the key `key` in the open mapping.
+    bool isValueOf(std::string_view key) const {
+        if (open_.empty() || open_.back().node->kind != YamlNode::Kind::Mapping) return false;
+        const auto& children = open_.back().node->children;
+        return children.size() % 2 == 1 && children.back()->kind == YamlNode::Kind::Scalar &&
+               children.back()->value == key;
+    }
+
+    // The keys that lead to the node that comes next, as "mysql.password".
+    std::string keyPath() const {
+        std::string path;
+        for (const Open& open : open_) {
+            const auto& children = open.node->children;
+            if (open.node->kind != YamlNode::Kind::Mapping || children.size() % 2 == 0 ||
+                children.back()->kind != YamlNode::Kind::Scalar)
+                continue;
+            if (!path.empty()) path += '.';
+            path += children.back()->value;
+        }
+        return path;
+    }
+
     static std::string anchorOf(const yaml_char_t* anchor) { return anchor ? text(anchor) : ""; }
 
     YamlNode& make(YamlNode::Kind kind, const yaml_char_t* tag, const yaml_event_t& event) {
@@ -129,19 +160,21 @@ private:
     }
 
     YamlDocument& document_;
+    std::string_view secretKey_;
     std::vector<Open> open_;
     std::map<std::string, const YamlNode*, std::less<>> anchors_;
 };
 
 }  // namespace
 
-std::expected<YamlDocument, Error> parseFirstDocument(std::string_view content) {
+std::expected<YamlDocument, Error> parseFirstDocument(std::string_view content,
+                                                     std::string_view secretKey) {
     Parser parser;
     if (!parser.ready) return std::unexpected(Error{"yaml: out of memory"});
     yaml_parser_set_input_string(
         &parser.state, reinterpret_cast<const unsigned char*>(content.data()), content.size());
     YamlDocument document;
-    TreeBuilder builder(document);
+    TreeBuilder builder(document, secretKey);
     for (bool done = false; !done;) {
         Event event;
         event.parsed = yaml_parser_parse(&parser.state, &event.state) != 0;

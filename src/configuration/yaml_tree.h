@@ -35,7 +35,11 @@ struct YamlDocument {
 /// encoding follows a byte-order mark (UTF-8, UTF-16LE, UTF-16BE), UTF-8 without one; node
 /// texts are UTF-8. On a syntax error, invalid text, an unknown anchor or a %YAML version
 /// other than 1.1 the result is the failure's text: "yaml: line N: <problem>" where a line
-/// is known, "yaml: <problem>" otherwise, with libyaml's own problem texts.
-[[nodiscard]] std::expected<YamlDocument, Error> parseFirstDocument(std::string_view content);
+/// is known, "yaml: <problem>" otherwise, with libyaml's own problem texts; an unknown anchor
+/// is "unknown anchor 'NAME' referenced", but where it stands as the value of a key named
+/// `secretKey` (in any mapping) its name is not shown: "the value of mysql.password names an
+/// unknown anchor", naming the keys that lead to it.
+[[nodiscard]] std::expected<YamlDocument, Error> parseFirstDocument(
+    std::string_view content, std::string_view secretKey = {});
 
 }  // namespace tablegrowth

@@ -281,9 +281,10 @@ std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& lo
     if (!tls)
         return std::unexpected(Error{"connect to " + address.shown + ": " + tls.error().message});
     // The library would only say "no such file", naming neither the file nor the setting.
-    if (!tls->caFile.empty() && !isReadableFile(tls->caFile))
-        return std::unexpected(Error{"connect to " + address.shown + ": cannot read " +
-                                     tls->caFile + " (mysql.tls_ca)"});
+    if (!tls->caFile.empty()) {
+        if (const auto unreadable = unreadableCaFile(tls->caFile))
+            return std::unexpected(Error{"connect to " + address.shown + ": " + *unreadable});
+    }
 
     auto connection = std::make_unique<Connection>();
     connection->mysql.reset(mysql_init(nullptr));

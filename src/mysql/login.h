@@ -13,6 +13,8 @@ struct Login {
     std::string database{};  ///< default schema named at login; none when empty
     std::string tls{};       ///< "off" or empty: a plain connection; "verify": TLS, verified
     std::string tlsCa{};     ///< a PEM file of CAs to verify with instead of the system's
+    /// Why the TLS settings could not be read as written; when set, no connection is made.
+    std::string tlsProblem{};
 };
 
 }  // namespace tablegrowth

@@ -1,10 +1,14 @@
 #include "mysql/tls.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace tablegrowth {
 
 std::expected<TlsSetting, Error> tlsSettingOf(const Login& login) {
+    // A setting that could not be read may have asked for TLS: never taken as off.
+    if (!login.tlsProblem.empty()) return std::unexpected(Error{login.tlsProblem});
     if (!login.tls.empty() && login.tls != "off" && login.tls != "verify")
         return std::unexpected(
             Error{"mysql.tls is \"" + login.tls + "\"; it must be off or verify"});
@@ -15,11 +19,16 @@ std::expected<TlsSetting, Error> tlsSettingOf(const Login& login) {
     return TlsSetting{};
 }
 
-bool isReadableFile(const std::string& path) {
+std::optional<std::string> unreadableCaFile(const std::string& path) {
+    // Checked before it is opened: opening a FIFO to read waits for a writer, for ever.
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return "cannot read " + path + " (mysql.tls_ca): it is not a regular file";
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file) return "cannot read " + path + " (mysql.tls_ca)";
     std::fclose(file);
-    return true;
+    return std::nullopt;
 }
 
 Error tlsFailure(std::string_view message, std::string_view host, std::string_view shown) {

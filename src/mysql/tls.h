@@ -22,14 +22,17 @@ struct TlsSetting {
     std::string caFile{};
 };
 
-/// The setting `login` asks for: `tls` empty or "off" is a plain connection, "verify" TLS
+/// The setting `login` asks for: a login with a `tlsProblem` fails with it; `tls` empty or "off" is a plain connection, "verify" TLS
 /// verified; `tlsCa` given implies "verify". Anything else fails, never falling back to a
 /// plain connection: "mysql.tls is \"yes\"; it must be off or verify", "mysql.tls_ca is set
 /// but mysql.tls is off".
 [[nodiscard]] std::expected<TlsSetting, Error> tlsSettingOf(const Login& login);
 
-/// Whether the file at `path` can be opened for reading, as the client library opens it.
-bool isReadableFile(const std::string& path);
+/// Why the CA file at `path` cannot be used, nullopt when it can: "cannot read PATH
+/// (mysql.tls_ca)" when it cannot be opened for reading as the client library opens it,
+/// "cannot read PATH (mysql.tls_ca): it is not a regular file" for a FIFO, a device or a
+/// folder (never opened).
+std::optional<std::string> unreadableCaFile(const std::string& path);
 
 /// The failure of a TLS step while connecting to `shown` (host:port), as the operator can act
 /// on it, from the client library's `message` of its TLS error: the server offers no TLS, its
