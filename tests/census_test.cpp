@@ -421,6 +421,21 @@ TEST_F(CensusTest, ClientLibraryVariablesChangeNothing) {
     EXPECT_FALSE(fs::exists(mark)) << "a plugin named in LIBMYSQL_PLUGINS was loaded";
 }
 
+TEST_F(CensusTest, OpenSslConfigurationOfTheEnvironmentIsNotLoaded) {
+    sql({"CREATE TABLE items (id INT)"});
+    // A configuration that loads a module into every program that initialises OpenSSL.
+    const fs::path mark = folder_ / "module-was-loaded";
+    std::ofstream(folder_ / "openssl.cnf")
+        << "openssl_conf = init\n[init]\nproviders = providers\n[providers]\nmarker = marker\n"
+           "[marker]\nmodule = "
+        << TABLEGROWTH_MARKER_PLUGIN << "\nactivate = 1\n";
+    const ProgramRun result =
+        run("", "", "OPENSSL_CONF=" + (folder_ / "openssl.cnf").string() +
+                        " TABLEGROWTH_TEST_MARK=" + mark.string());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(fs::exists(mark)) << "the module OPENSSL_CONF names was loaded";
+}
+
 TEST_F(CensusTest, BadConfigurationIsLoggedAndTheRunGoesOn) {
     if (somethingListensOn3306()) GTEST_SKIP() << "a server listens on 127.0.0.1:3306";
     std::ofstream(folder_ / "app.yml") << "mysql:\n  host: [a, b]\n  user: u\n  password: p\n";

@@ -148,6 +148,23 @@ TEST_F(TlsProgramTest, CensusAndReportRunOverVerifiedTlsForALoginThatRequiresIt)
 #endif
 }
 
+TEST_F(TlsProgramTest, TheTrustedCasAreTheSystemsWhateverTheEnvironmentSays) {
+    sql({"CREATE TABLE items (id INT)"});
+    Mysql mysql = settings();
+    mysql.User = sandbox().tlsUser;
+    mysql.Tls = "verify";
+    writeAppYml(folder_, mysql);
+    const std::string caFolder = std::filesystem::path(tlsFile("ca.pem")).parent_path().string();
+    const ProgramRun run = runProgram(
+        TABLEGROWTH_BINARY, folder_,
+        {.environment = "SSL_CERT_FILE=" + tlsFile("ca.pem") + " SSL_CERT_DIR=" + caFolder});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("connect to " + mysql.Host +
+                           ": TLS: self-signed certificate in certificate chain"),
+              std::string::npos)
+        << run.err;
+}
+
 // A listening socket on a free loopback port that accepts nothing: whether anyone connected.
 class SilentListener {
 public:

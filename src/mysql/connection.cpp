@@ -11,6 +11,7 @@
 #include "mysql/os.h"
 #include "mysql/probe.h"
 #include "mysql/tls.h"
+#include "mysql/tls_library.h"
 
 namespace tablegrowth {
 
@@ -53,6 +54,7 @@ void prepareClientLibrary() {
     static const bool ready = [] {
         // At start-up the library loads every plugin this variable names, from any path.
         forgetEnvironmentVariable("LIBMYSQL_PLUGINS");
+        prepareTlsLibrary();
         mysql_library_init(0, nullptr, nullptr);
         return true;
     }();
@@ -325,6 +327,16 @@ std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& lo
             {MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &enforce, "MYSQL_OPT_SSL_VERIFY_SERVER_CERT"});
         if (!tls->caFile.empty())
             options.push_back({MYSQL_OPT_SSL_CA, tls->caFile.c_str(), "MYSQL_OPT_SSL_CA"});
+    }
+    // The system's CAs by path: left to itself, the TLS library takes them from wherever
+    // SSL_CERT_FILE and SSL_CERT_DIR say.
+    const SystemCas system = systemCas();
+    if (tls->verify && tls->caFile.empty()) {
+        if (!system.file.empty())
+            options.push_back({MYSQL_OPT_SSL_CA, system.file.c_str(), "MYSQL_OPT_SSL_CA"});
+        if (!system.folder.empty())
+            options.push_back(
+                {MYSQL_OPT_SSL_CAPATH, system.folder.c_str(), "MYSQL_OPT_SSL_CAPATH"});
     }
     if (auto applied = applyOptions(mysql, options, address.shown); !applied)
         return std::unexpected(applied.error());
