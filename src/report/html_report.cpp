@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "report/figures.h"
-#include "report/visible_text.h"
+#include "console/visible_text.h"
 
 namespace tablegrowth {
 

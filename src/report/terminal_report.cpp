@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "report/display_width.h"
-#include "report/visible_text.h"
+#include "console/visible_text.h"
 
 namespace tablegrowth {
 

@@ -1,0 +1,33 @@
+#pragma once
+
+// Names as the tool shows them on a terminal and a page: a table name (or schema, or comment)
+// is anyone's text, and must not drive a terminal or a page. Both programs use it.
+
+#include <string>
+#include <string_view>
+
+namespace tablegrowth {
+
+/// `text` with every character that would act rather than show written as a visible escape:
+/// control characters ("\x1b", "\n", "\r", "\t", "\x7f"), C1 controls and the invisible
+/// format characters (bidi overrides and isolates, zero-width ones; "\u202e", "\u200b"),
+/// line and paragraph separators, and bytes that are not UTF-8 ("\xff"). A backslash is
+/// written "\\", so an escape can always be told from the same letters in a name. Everything
+/// else (Chinese, accents, emoji) is left as it is. The characters are those of Unicode 15.0's
+/// categories Cc, Cf, Zl and Zp.
+std::string visibleText(std::string_view text);
+
+/// `text` as visibleText writes it, line by line: each line feed stays a line end (a log
+/// entry of several lines keeps its lines).
+std::string visibleLines(std::string_view text);
+
+/// `text` with each byte that is not part of a UTF-8 character written as "\xNN"; everything
+/// else, backslashes included, as it is. For formats that must be UTF-8 throughout.
+std::string validUtf8(std::string_view text);
+
+/// The length of the UTF-8 character that starts `text`, 1 to 4; 0 when `text` is empty or
+/// does not start with one (a stray or cut byte, an overlong form, a surrogate, a code point
+/// past U+10FFFF). `codepoint` receives its value.
+std::size_t utf8Character(std::string_view text, char32_t& codepoint);
+
+}  // namespace tablegrowth
