@@ -421,6 +421,25 @@ TEST_F(CensusTest, ClientLibraryVariablesChangeNothing) {
     EXPECT_FALSE(fs::exists(mark)) << "a plugin named in LIBMYSQL_PLUGINS was loaded";
 }
 
+TEST_F(CensusTest, NamesReachATerminalAsTextAndAPipeAsTheyAre) {
+    sql({"CREATE TABLE `evil\x1b]52;c;b3duZWQ=\x07\x1b[2J\xe2\x80\xae` (id INT)"});
+    ASSERT_EQ(run("2024-06-23").status, 0);
+    // On a terminal (a pseudo-terminal that `script` gives it) and into a pipe, a day later.
+    std::ofstream(folder_ / "run.sh") << "ASAN_OPTIONS=verify_asan_link_order=0 faketime "
+                                         "'2024-06-24 12:00:00' "
+                                      << TABLEGROWTH_BINARY << "\n";
+    const std::string cd = "cd '" + folder_.string() + "' && ";
+    const std::string shown = testing::runCommand(cd + "script -qec 'sh run.sh' /dev/null");
+    const std::string visible = "evil\\x1b]52;c;b3duZWQ=\\x07\\x1b[2J\\u202e";
+    EXPECT_NE(shown.find("map[datastat:1 " + visible + ":0]"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("240624-" + visible + " : [0]"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+    const std::string piped = testing::runCommand(cd + "sh run.sh | cat");
+    EXPECT_NE(piped.find("240624-evil\x1b]52;c;b3duZWQ=\x07\x1b[2J\xe2\x80\xae : [0]"),
+              std::string::npos)
+        << piped;
+}
+
 TEST_F(CensusTest, OpenSslConfigurationOfTheEnvironmentIsNotLoaded) {
     sql({"CREATE TABLE items (id INT)"});
     // A configuration that loads a module into every program that initialises OpenSSL.

@@ -447,6 +447,23 @@ TEST_F(ReportTest, NamesCannotDriveTheTerminal) {
     EXPECT_EQ(run.find("\x1b]0;"), std::string::npos) << "the window's title can be set";
     EXPECT_EQ(run.find("\x1b[2J"), std::string::npos) << "the screen can be wiped";
     EXPECT_NE(run.find("\x1b[32m"), std::string::npos) << "a terminal gets colours";
+
+    // CSV and metrics on a terminal show the name as text too; into a pipe, byte for byte.
+    for (const char* form : {"--csv", "--prometheus -",
+                             "--csv --table \"$(printf 'evil\\033]0;owned\\007\\033[2J')\""}) {
+        SCOPED_TRACE(form);
+        std::ofstream(folder_ / "run.sh")
+            << "ASAN_OPTIONS=verify_asan_link_order=0 faketime '2026-12-07 18:00:00' "
+            << TABLEGROWTH_REPORT_BINARY << " --days 7 " << form << "\n";
+        const std::string cd = "cd '" + folder_.string() + "' && ";
+        const std::string shown = runCommand(cd + "script -qec 'sh run.sh' /dev/null");
+        // In a label the escape's own backslash is escaped again: "evil\\x1b]0;...".
+        EXPECT_NE(shown.find("x1b]0;owned"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("\x1b]0;"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("\x1b[2J"), std::string::npos) << shown;
+        const std::string piped = runCommand(cd + "sh run.sh | cat");
+        EXPECT_NE(piped.find("evil\x1b]0;owned\x07\x1b[2J"), std::string::npos) << piped;
+    }
 }
 
 TEST_F(ReportTest, OptionsAreReadAsAnOperatorMeansThem) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "console/output.h"
+#include "console/visible_text.h"
 
 namespace tablegrowth {
 
@@ -18,7 +19,10 @@ std::string formatLogEntry(const LocalDateTime& at, std::string_view message) {
 }
 
 void logLine(std::string_view message) {
-    writeText(Stream::Err, formatLogEntry(localNow(), message));
+    // A message may quote names (a server's error names its table): on a terminal they show
+    // as text, and each line stays a line.
+    const std::string entry = formatLogEntry(localNow(), message);
+    writeText(Stream::Err, isTerminal(Stream::Err) ? visibleLines(entry) : entry);
 }
 
 void logFatal(std::string_view message) {

@@ -13,7 +13,7 @@ namespace tablegrowth {
 std::string formatLogEntry(const LocalDateTime& at, std::string_view message);
 
 /// Writes the entry for `message`, stamped with the current local time, to standard error in
-/// one write.
+/// one write; on a terminal with what would act shown as visible text (visibleLines).
 void logLine(std::string_view message);
 
 /// Writes the entry for `message` like logLine, then ends the process at once with exit status

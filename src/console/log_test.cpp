@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <unistd.h>
+
 #include <string>
 
 namespace tablegrowth {
@@ -41,6 +44,27 @@ TEST(LogEntryDeathTest, FatalWritesTheEntryAndExitsWithStatusOne) {
     EXPECT_EXIT(
         logFatal("Error 1045 (28000): denied"), testing::ExitedWithCode(1),
         "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Error 1045 \\(28000\\): denied\n$");
+}
+
+TEST(LogLine, OnATerminalWhatWouldActIsShownAsTextLineByLine) {
+    int terminal = -1;
+    int device = -1;
+    ASSERT_EQ(::openpty(&terminal, &device, nullptr, nullptr, nullptr), 0);
+    const int savedError = ::dup(STDERR_FILENO);
+    ::dup2(device, STDERR_FILENO);
+    logLine("Error 1146 (42S02): Table 'shop.evil\x1b[2J' doesn't exist\nsecond\tline");
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+    ::close(device);
+    std::string shown(4096, '\0');
+    const ssize_t length = ::read(terminal, shown.data(), shown.size());
+    ::close(terminal);
+    shown.resize(length < 0 ? 0 : static_cast<size_t>(length));
+    // The terminal's own line discipline turns each line end into "\r\n".
+    EXPECT_NE(shown.find(" Error 1146 (42S02): Table 'shop.evil\\x1b[2J' doesn't exist\r\n"
+                         "second\\tline\r\n"),
+              std::string::npos)
+        << shown;
 }
 
 }  // namespace

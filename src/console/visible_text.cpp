@@ -102,6 +102,10 @@ std::string visibleText(std::string_view text) {
     return shown;
 }
 
+std::string shownName(std::string_view name, NameForm form) {
+    return form == NameForm::Visible ? visibleText(name) : std::string(name);
+}
+
 std::string visibleLines(std::string_view text) {
     std::string shown;
     for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {

@@ -17,6 +17,13 @@ namespace tablegrowth {
 /// categories Cc, Cf, Zl and Zp.
 std::string visibleText(std::string_view text);
 
+/// How a name is written: as it is stored (to a file or a pipe, byte for byte, what logs and
+/// scripts rely on) or as visible text (to a terminal, where it must not act).
+enum class NameForm { Stored, Visible };
+
+/// `name` in `form`: unchanged, or as visibleText writes it.
+std::string shownName(std::string_view name, NameForm form);
+
 /// `text` as visibleText writes it, line by line: each line feed stays a line end (a log
 /// entry of several lines keeps its lines).
 std::string visibleLines(std::string_view text);

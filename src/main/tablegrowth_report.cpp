@@ -18,6 +18,7 @@
 #include "console/output.h"
 #include "console/program_arguments.h"
 #include "console/standard_streams.h"
+#include "console/visible_text.h"
 #include "datastat/day_key.h"
 #include "mysql/address.h"
 #include "mysql/database.h"
@@ -48,6 +49,12 @@ struct Options {
 Day today() {
     const LocalDateTime now = localNow();
     return dayOf(now.year, now.month, now.day);
+}
+
+// How names go to the file at `path` ("-": standard output): as visible text on a terminal.
+NameForm namesFor(const std::string& path) {
+    const bool terminal = path == "-" ? isTerminal(Stream::Out) : isTerminalTarget(path);
+    return terminal ? NameForm::Visible : NameForm::Stored;
 }
 
 // Writes a whole file, or standard output for "-".
@@ -87,12 +94,15 @@ int report(const Options& options) {
         // The address the tool connects to names the server, as the login's texts do.
         const auto address = serverAddressOf(settings.Host);
         writeFile(*options.prometheusFile,
-                  prometheusReport(history, summary, address ? address->shown : settings.Host));
+                  prometheusReport(history, summary, address ? address->shown : settings.Host,
+                                   namesFor(*options.prometheusFile)));
     }
     const auto found = options.table ? history.tables.find(*options.table) : history.tables.end();
     const TableHistory* table = found == history.tables.end() ? nullptr : &found->second;
     if (options.csv) {
-        writeText(Stream::Out, options.table ? csvTableReport(table) : csvReport(history));
+        const NameForm names = namesFor("-");
+        writeText(Stream::Out,
+                  options.table ? csvTableReport(table, names) : csvReport(history, names));
     } else if (options.table) {
         writeText(Stream::Out, tableDayReport(history, table, *options.table));
     } else {

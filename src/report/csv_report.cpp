@@ -30,14 +30,14 @@ namespace {
 constexpr std::string_view kHeader = "date,schema,table,rows,change,days\r\n";
 
 // The lines of one table, oldest first.
-std::string csvLines(const TableHistory& table) {
+std::string csvLines(const TableHistory& table, NameForm names) {
     std::string out;
     for (const DayRow& row : dayRows(table)) {
         out += dateText(row.day);
         out += ',';
-        out += csvField(spreadsheetSafe(table.schema));
+        out += csvField(spreadsheetSafe(shownName(table.schema, names)));
         out += ',';
-        out += csvField(spreadsheetSafe(table.name));
+        out += csvField(spreadsheetSafe(shownName(table.name, names)));
         out += ',';
         out += std::to_string(row.rows);
         out += ',';
@@ -51,15 +51,15 @@ std::string csvLines(const TableHistory& table) {
 
 }  // namespace
 
-std::string csvReport(const History& history) {
+std::string csvReport(const History& history, NameForm names) {
     std::string out(kHeader);
-    for (const auto& [name, table] : history.tables) out += csvLines(table);
+    for (const auto& [name, table] : history.tables) out += csvLines(table, names);
     return out;
 }
 
-std::string csvTableReport(const TableHistory* table) {
+std::string csvTableReport(const TableHistory* table, NameForm names) {
     std::string out(kHeader);
-    if (table) out += csvLines(*table);
+    if (table) out += csvLines(*table, names);
     return out;
 }
 

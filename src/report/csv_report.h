@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/visible_text.h"
 #include "report/history.h"
 
 namespace tablegrowth {
@@ -12,10 +13,11 @@ namespace tablegrowth {
 /// date, schema, table, rows, change since the table's previous record, days since it (the
 /// last two empty for its first record of the window). Schema and table names pass through
 /// spreadsheetSafe.
-std::string csvReport(const History& history);
+/// With NameForm::Visible (for a terminal) the names are written as visible text first.
+std::string csvReport(const History& history, NameForm names = NameForm::Stored);
 
 /// The same for one table alone: the header line only when `table` is null (no records).
-std::string csvTableReport(const TableHistory* table);
+std::string csvTableReport(const TableHistory* table, NameForm names = NameForm::Stored);
 
 /// `field` as one CSV field: in double quotes, with each quote doubled, when it holds a comma,
 /// a quote or a line break; unchanged otherwise.

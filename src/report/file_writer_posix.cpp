@@ -366,6 +366,15 @@ int takeOverAttributes(int fd, const Place& place) {
 
 }  // namespace
 
+bool isTerminalTarget(const std::string& path) {
+    if (const auto stream = streamDescriptor(path)) return ::isatty(*stream) == 1;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+    // Opened only to ask: without becoming the process's controlling terminal.
+    const Descriptor device(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    return device.fd >= 0 && ::isatty(device.fd) == 1;
+}
+
 std::expected<void, Error> writeFileWhole(const std::string& path, const std::string& text) {
     if (const auto stream = streamDescriptor(path)) return writeToDescriptor(path, *stream, text);
     auto found = placeOf(path);

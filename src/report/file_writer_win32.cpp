@@ -165,6 +165,13 @@ DWORD moveIntoPlace(const std::wstring& temporary, const std::wstring& target, b
 
 }  // namespace
 
+bool isTerminalTarget(const std::string& path) {
+    std::wstring name = utf16From(path);
+    for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
+    return name == L"CON" || name == L"CONOUT$" || name == L"\\\\.\\CON" ||
+           name == L"\\\\.\\CONOUT$";
+}
+
 std::expected<void, Error> writeFileWhole(const std::string& path, const std::string& text) {
     const std::wstring wide = utf16From(path);
     if (isDevicePath(wide)) return writeDirectly(path, wide, text);

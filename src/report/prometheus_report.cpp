@@ -21,7 +21,8 @@ void family(std::string& out, const char* name, const char* help) {
 
 std::string prometheusLabel(std::string_view value) {
     std::string escaped;
-    for (char c : value) {
+    // One byte that is not UTF-8 makes the whole file unreadable to the collector.
+    for (char c : validUtf8(value)) {
         if (c == '\\') escaped += "\\\\";
         else if (c == '"') escaped += "\\\"";
         else if (c == '\n') escaped += "\\n";
@@ -31,11 +32,14 @@ std::string prometheusLabel(std::string_view value) {
 }
 
 std::string prometheusReport(const History& history, const GrowthSummary& summary,
-                             const std::string& server) {
-    const std::string schemaLabels = "server=\"" + prometheusLabel(server) + "\",schema=\"" +
-                                     prometheusLabel(history.schema) + "\"";
+                             const std::string& server, NameForm names) {
+    const auto label = [&](const std::string& value) {
+        return prometheusLabel(shownName(value, names));
+    };
+    const std::string schemaLabels =
+        "server=\"" + label(server) + "\",schema=\"" + label(history.schema) + "\"";
     const auto labels = [&](const std::string& table) {
-        return "{" + schemaLabels + ",table=\"" + prometheusLabel(table) + "\"}";
+        return "{" + schemaLabels + ",table=\"" + label(table) + "\"}";
     };
     std::string out;
     // One family of per-table series; `value` gives a table's value, or none to leave it out.

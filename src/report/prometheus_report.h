@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/visible_text.h"
 #include "report/growth.h"
 #include "report/history.h"
 
@@ -21,10 +22,14 @@ namespace tablegrowth {
 /// window) and
 /// tablegrowth_last_record_timestamp_seconds (the newest record of the schema, also when the
 /// window has none).
+/// Label values are UTF-8 throughout, as the format requires: a byte of a name that is not
+/// UTF-8 is written as the text "\xNN" (escaped "\\xNN" in the file). With NameForm::Visible
+/// (for a terminal) every name is written as visible text first.
 std::string prometheusReport(const History& history, const GrowthSummary& summary,
-                             const std::string& server);
+                             const std::string& server, NameForm names = NameForm::Stored);
 
-/// `value` as a label value of the format: backslash, double quote and line feed escaped.
+/// `value` as a label value of the format: bytes that are not UTF-8 as "\xNN", then
+/// backslash, double quote and line feed escaped.
 std::string prometheusLabel(std::string_view value);
 
 }  // namespace tablegrowth

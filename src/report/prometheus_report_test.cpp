@@ -113,6 +113,9 @@ TEST(PrometheusReport, ShowsTheFixtureWhole) {
 TEST(PrometheusLabel, EscapesBackslashQuoteAndLineFeed) {
     EXPECT_EQ(prometheusLabel("a\\b\"c\nd"), "a\\\\b\\\"c\\nd");
     EXPECT_EQ(prometheusLabel("表`x"), "表`x");
+    // The format is UTF-8 throughout: a byte that is not is written as visible text.
+    EXPECT_EQ(prometheusLabel("bad\xff\xc3(x"), "bad\\\\xff\\\\xc3(x");
+    EXPECT_EQ(prometheusLabel("caf\xc3\xa9"), "caf\xc3\xa9");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "configuration/config.h"
 #include "console/log.h"
 #include "console/output.h"
+#include "console/visible_text.h"
 #include "datastat/growth_table.h"
 #include "mysql/database.h"
 #include "statistics/day_key.h"
@@ -59,9 +60,12 @@ void recordGrowth() {
     const std::string today = TodayYYMMDD();
     const std::string yesterday = YesterdayYYMMDD();
 
+    // On a terminal the names show as text; redirected, they are written byte for byte.
+    const NameForm names = isTerminal(Stream::Out) ? NameForm::Visible : NameForm::Stored;
+
     ensureGrowthTable(database);
     // Read to its end, yesterday's result is closed already when the listing starts.
-    const DayCounts counts = orExit(loadYesterdayCounts(database, yesterday));
+    const DayCounts counts = orExit(loadYesterdayCounts(database, yesterday, names));
 
     // The listing is read whole at once: the server would abort a stream whose rows wait
     // unread behind one slow count for longer than its write timeout. Its result holds one
@@ -73,7 +77,7 @@ void recordGrowth() {
                            .schema = orExit(listing.text(kListedSchema))};
         table.count = countRows(database, table.schema, table.name);
         orExit(recordTable(database, table, counts, today));
-        writeText(Stream::Out, tableLine(today, table.name, table.count));
+        writeText(Stream::Out, tableLine(today, shownName(table.name, names), table.count));
     }
     listing.close();
     database.close();

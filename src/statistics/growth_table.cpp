@@ -6,13 +6,13 @@
 
 namespace tablegrowth {
 
-std::string countsLine(const DayCounts& counts) {
+std::string countsLine(const DayCounts& counts, NameForm form) {
     std::string line = "map[";
     bool first = true;
     counts.forEach([&](std::string_view name, std::int64_t count) {
         if (!first) line += ' ';
         first = false;
-        line += name;
+        line += shownName(name, form);
         line += ':';
         line += std::to_string(count);
     });
@@ -21,9 +21,10 @@ std::string countsLine(const DayCounts& counts) {
 }
 
 std::expected<DayCounts, Error> loadYesterdayCounts(Database& database,
-                                                    const std::string& yesterdayKey) {
+                                                    const std::string& yesterdayKey,
+                                                    NameForm form) {
     auto counts = readDayCounts(database, yesterdayKey);
-    if (counts) writeText(Stream::Out, countsLine(*counts));
+    if (counts) writeText(Stream::Out, countsLine(*counts, form));
     return counts;
 }
 

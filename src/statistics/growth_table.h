@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "console/visible_text.h"
 #include "datastat/day_counts.h"
 #include "mysql/database.h"
 
@@ -15,13 +16,13 @@ namespace tablegrowth {
 
 /// Reads the counts recorded under `yesterdayKey` (a later record for a name replaces an
 /// earlier one) and prints them as one line on standard output: "map[a:1 b:2]", names in
-/// byte order, "map[]" when there are none. Fails when the query or a row fails; nothing is
-/// printed then.
-[[nodiscard]] std::expected<DayCounts, Error> loadYesterdayCounts(Database& database,
-                                                                  const std::string& yesterdayKey);
+/// byte order, "map[]" when there are none, each name in `form`. Fails when the query or a row
+/// fails; nothing is printed then.
+[[nodiscard]] std::expected<DayCounts, Error> loadYesterdayCounts(
+    Database& database, const std::string& yesterdayKey, NameForm form = NameForm::Stored);
 
 /// The line loadYesterdayCounts prints, line end included.
-std::string countsLine(const DayCounts& counts);
+std::string countsLine(const DayCounts& counts, NameForm form = NameForm::Stored);
 
 /// One table as the census lists and counts it.
 struct CountedTable {
