@@ -518,6 +518,56 @@ TEST_F(ReportTest, OptionsAreReadAsAnOperatorMeansThem) {
         << missing.err;
 }
 
+TEST_F(ReportTest, RecordsOfAnyIdAndOfAfter2038AreRead) {
+    Database admin(adminLogin(schema_));
+    ensureGrowthTable(admin);
+    const std::string insert = "INSERT INTO `" + schema_ +
+                               "`.datastat (_id, _catalog, _name, _count, _intday, _time) VALUES ";
+    const std::string values = "', 'orders', ";
+    adminExecute({
+        // A negative id, as a table changed by hand may hold, before the window.
+        insert + "(-5, '" + schema_ + values + "7, 261130, '2026-11-30 12:00:00')",
+        insert + "(NULL, '" + schema_ + values + "10, 261203, '2026-12-03 12:00:00')",
+        // Past the end of the server's TIMESTAMP range, in summer.
+        insert + "(NULL, '" + schema_ + values + "40, 400704, '2040-07-04 12:00:00')",
+        insert + "(NULL, '" + schema_ + values + "50, 400705, '2040-07-05 12:00:00')",
+    });
+    const auto metric = [&](const std::string& out, const std::string& name) {
+        const std::string series = name + "{server=\"" + sandbox().host + "\",schema=\"" +
+                                   schema_ + "\",table=\"orders\"} ";
+        const size_t at = out.find(series);
+        if (at == std::string::npos) return std::string("missing");
+        return out.substr(at + series.size(), out.find('\n', at) - at - series.size());
+    };
+    const ProgramRun december = report("--days 7 --prometheus -");
+    EXPECT_EQ(december.status, 0) << december.err;
+    EXPECT_EQ(metric(december.out, "tablegrowth_table_rows_change_window"), "3") << december.out;
+    EXPECT_EQ(metric(december.out, "tablegrowth_table_rows_previous"), "7");
+
+    const ProgramRun later = runProgram(
+        TABLEGROWTH_REPORT_BINARY, folder_,
+        {.arguments = "--days 3 --prometheus -", .fakeTime = "2040-07-05 18:00:00"});
+    EXPECT_EQ(later.status, 0) << later.err;
+    const auto at = [](const char* time) {
+        return runCommand(std::string("TZ=:/etc/localtime date -d '") + time +
+                          "' +%s | tr -d '\\n'");
+    };
+    EXPECT_EQ(metric(later.out, "tablegrowth_table_last_census_timestamp_seconds"),
+              at("2040-07-05 12:00:00"))
+        << later.out;
+    EXPECT_EQ(metric(later.out, "tablegrowth_table_previous_census_timestamp_seconds"),
+              at("2040-07-04 12:00:00"));
+    // And the newest record of all, when the window holds none.
+    const ProgramRun after = runProgram(
+        TABLEGROWTH_REPORT_BINARY, folder_,
+        {.arguments = "--days 3 --prometheus -", .fakeTime = "2040-09-01 18:00:00"});
+    EXPECT_NE(after.out.find("tablegrowth_last_record_timestamp_seconds{server=\"" +
+                             sandbox().host + "\",schema=\"" + schema_ + "\"} " +
+                             at("2040-07-05 12:00:00") + "\n"),
+              std::string::npos)
+        << after.out;
+}
+
 TEST_F(ReportTest, AHandMadeRecordWithoutACountIsNamed) {
     // A datastat made by hand, whose columns allow what the tool's never hold.
     adminExecute({"CREATE TABLE `" + schema_ +

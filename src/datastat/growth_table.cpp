@@ -29,26 +29,42 @@ constexpr std::string_view kReadDayCounts =
     "WHERE `_intday` = ?;";
 enum DayCountsColumn : std::size_t { kDayCountsName, kDayCountsCount };
 
+// A DATETIME as Unix seconds, read as the session's time zone places it, as UNIX_TIMESTAMP
+// does; 0 for NULL. Past the server's TIMESTAMP range (2038-01-19) UNIX_TIMESTAMP gives NULL
+// (MariaDB) or 0 (MySQL), and the newest record would look as old as 1970: such a time is
+// converted as the same wall time 28 years (or a multiple) earlier, which falls on the same
+// weekday and so under the same daylight-saving rule, plus the seconds between the two.
+#define TABLEGROWTH_UNIX_SECONDS(column)                                                      \
+    "COALESCE(IF(" column " < '2038-01-01', UNIX_TIMESTAMP(" column "), "                     \
+    "UNIX_TIMESTAMP(" column " - INTERVAL 28 * CEIL((YEAR(" column ") - 2037) / 28) YEAR) + " \
+    "TIMESTAMPDIFF(SECOND, " column " - INTERVAL 28 * CEIL((YEAR(" column ") - 2037) / 28) "  \
+    "YEAR, " column ")), 0)"
+
 #define TABLEGROWTH_RECORD_COLUMNS                                               \
     "`_id`, `_catalog`, `_name`, `_comment`, `_count`, `_inccount`, `_intday`, " \
-    "COALESCE(UNIX_TIMESTAMP(`_time`), 0)"
+    TABLEGROWTH_UNIX_SECONDS("`_time`")
 
 constexpr std::string_view kReadRecords =
     "SELECT " TABLEGROWTH_RECORD_COLUMNS " FROM `datastat` WHERE `_intday` BETWEEN ? AND ?";
 
-// A table's last record is that of its latest day, the highest `_id` of that day: the highest
-// of day and id taken as one number (the day above the id's 32 bits), in one pass over the
-// table; the records are then fetched by their key. Names are grouped as bytes, as the census
-// tells them apart.
+// A table's last record is that of its latest day, the highest `_id` of that day: the latest
+// day of each name, then the highest `_id` of each name on its day, then the records by
+// their key. Day and id are compared each as itself (an id may be negative in a table made
+// or changed by hand). Names are grouped as bytes, as the census tells them apart.
 constexpr std::string_view kReadLastRecordsBefore =
     "SELECT " TABLEGROWTH_RECORD_COLUMNS
-    " FROM (SELECT MAX((`_intday` << 32) | `_id`) & 4294967295 AS `last` FROM `datastat` "
-    "WHERE `_catalog` = ? AND `_intday` < ? GROUP BY CAST(`_name` AS BINARY)) AS `lasts` "
+    " FROM (SELECT MAX(`records`.`_id`) AS `last` FROM `datastat` AS `records` "
+    "JOIN (SELECT CAST(`_name` AS BINARY) AS `name`, MAX(`_intday`) AS `day` FROM `datastat` "
+    "WHERE `_catalog` = ? AND `_intday` < ? GROUP BY CAST(`_name` AS BINARY)) AS `days` "
+    "ON CAST(`records`.`_name` AS BINARY) = `days`.`name` AND `records`.`_intday` = `days`.`day` "
+    "WHERE `records`.`_catalog` = ? GROUP BY `days`.`name`) AS `lasts` "
     "JOIN `datastat` ON `_id` = `lasts`.`last`";
 #undef TABLEGROWTH_RECORD_COLUMNS
 
 constexpr std::string_view kReadNewestRecordTime =
-    "SELECT COALESCE(UNIX_TIMESTAMP(MAX(`_time`)), 0) FROM `datastat` WHERE `_catalog` = ?";
+    "SELECT " TABLEGROWTH_UNIX_SECONDS("`newest`")
+    " FROM (SELECT MAX(`_time`) AS `newest` FROM `datastat` WHERE `_catalog` = ?) AS `times`";
+#undef TABLEGROWTH_UNIX_SECONDS
 
 // The columns of both, by position, and how a failure names them.
 enum RecordColumn : std::size_t {
@@ -176,7 +192,8 @@ std::expected<void, Error> readRecords(Database& database, Day firstDay, Day las
 std::expected<void, Error> readLastRecordsBefore(Database& database, const std::string& schema,
                                                  Day day,
                                                  const std::function<void(GrowthRecord&&)>& take) {
-    return forEachRecord(database, kReadLastRecordsBefore, {schema, dayKeyNumber(day)}, take);
+    return forEachRecord(database, kReadLastRecordsBefore, {schema, dayKeyNumber(day), schema},
+                         take);
 }
 
 std::expected<std::int64_t, Error> readNewestRecordTime(Database& database,
