@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -566,6 +568,34 @@ TEST_F(ReportTest, RecordsOfAnyIdAndOfAfter2038AreRead) {
                              at("2040-07-05 12:00:00") + "\n"),
               std::string::npos)
         << after.out;
+}
+
+TEST_F(ReportTest, LinksPlantedByAnotherAccountRedirectNothing) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || ::geteuid() != 0) GTEST_SKIP() << "needs root, to plant links as nobody";
+    recordAWeek();
+    // A folder another account may write to, with its links to a file of root's and to a
+    // place where no file is yet.
+    const fs::path drop = folder_ / "drop";
+    fs::create_directories(drop);
+    ASSERT_EQ(::chown(drop.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const fs::path precious = folder_ / "precious";
+    std::ofstream(precious) << "precious\n";
+    ::chmod(precious.c_str(), 0600);
+    fs::create_symlink(precious, drop / "report.html");
+    fs::create_symlink(folder_ / "new-file", drop / "m.prom");
+    for (const char* link : {"report.html", "m.prom"})
+        ASSERT_EQ(::lchown((drop / link).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    const ProgramRun run = report("--days 7 --html drop/report.html --prometheus drop/m.prom");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(" drop/report.html is a symbolic link of another account; it is not "
+                           "followed\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(testing::fileText(precious), "precious\n");
+    EXPECT_FALSE(fs::exists(folder_ / "new-file"));
+    EXPECT_EQ(run.out, "") << "the run ends at the first file";
 }
 
 TEST_F(ReportTest, AHandMadeRecordWithoutACountIsNamed) {

@@ -1,8 +1,8 @@
 #include "mysql/tls.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace tablegrowth {
 
@@ -21,9 +21,8 @@ std::expected<TlsSetting, Error> tlsSettingOf(const Login& login) {
 
 std::optional<std::string> unreadableCaFile(const std::string& path) {
     // Checked before it is opened: opening a FIFO to read waits for a writer, for ever.
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
         return "cannot read " + path + " (mysql.tls_ca): it is not a regular file";
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return "cannot read " + path + " (mysql.tls_ca)";

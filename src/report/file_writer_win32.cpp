@@ -2,10 +2,14 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <algorithm>
 #include <array>
 #include <cwctype>
 #include <string_view>
+#include <vector>
 
 #include "common/system_error.h"
 #include "windows/system_text.h"
@@ -20,6 +24,9 @@ struct FileHandle {
     ~FileHandle() { close(); }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
+    FileHandle(FileHandle&& other) noexcept : handle(other.handle) {
+        other.handle = INVALID_HANDLE_VALUE;
+    }
     bool isOpen() const { return handle != INVALID_HANDLE_VALUE; }
     // The error of closing, 0 when it closed (or was not open).
     DWORD close() {
@@ -163,6 +170,53 @@ DWORD moveIntoPlace(const std::wstring& temporary, const std::wstring& target, b
     return error;
 }
 
+// Whether a link or junction owned by `owner` may be followed: only those of the account that
+// runs the report, of SYSTEM or of the Administrators (who own what an elevated administrator
+// makes). Another account's link could otherwise point the report at any file it may write.
+bool mayFollowLinkOf(PSID owner) {
+    if (!owner || !IsValidSid(owner)) return false;
+    if (IsWellKnownSid(owner, WinLocalSystemSid) ||
+        IsWellKnownSid(owner, WinBuiltinAdministratorsSid))
+        return true;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    bool own = false;
+    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size))
+        own = EqualSid(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, owner) != FALSE;
+    CloseHandle(token);
+    return own;
+}
+
+// What stands at `wide` when it is a link (a symbolic link or a junction, not followed): its
+// handle, held without sharing its deletion so that it cannot be swapped for another while
+// the write goes through it. An invalid handle where there is no link; an error for another
+// account's link.
+std::expected<FileHandle, Error> heldLink(const std::string& path, const std::wstring& wide) {
+    FileHandle link(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr));
+    if (!link.isOpen()) return FileHandle(INVALID_HANDLE_VALUE);
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(link.handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+        !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !IsReparseTagNameSurrogate(tag.ReparseTag))
+        return FileHandle(INVALID_HANDLE_VALUE);  // a file (a placeholder of a sync client, too)
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD read = GetSecurityInfo(link.handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                       &owner, nullptr, nullptr, nullptr, &descriptor);
+    const bool mayFollow = read == ERROR_SUCCESS && mayFollowLinkOf(owner);
+    if (descriptor) LocalFree(descriptor);
+    if (!mayFollow)
+        return std::unexpected(
+            Error{path + " is a symbolic link of another account; it is not followed"});
+    return link;
+}
+
 }  // namespace
 
 bool isTerminalTarget(const std::string& path) {
@@ -175,6 +229,10 @@ bool isTerminalTarget(const std::string& path) {
 std::expected<void, Error> writeFileWhole(const std::string& path, const std::string& text) {
     const std::wstring wide = utf16From(path);
     if (isDevicePath(wide)) return writeDirectly(path, wide, text);
+
+    // A link is followed only when its owner may be trusted, and is held until the end.
+    auto link = heldLink(path, wide);
+    if (!link) return std::unexpected(link.error());
 
     // What is there now: nothing, a file on a disk (replaced), or a pipe or device under
     // another name (written as it is). Opened for its attributes only, sharing everything, so
