@@ -71,34 +71,50 @@ std::size_t utf8Character(std::string_view text, char32_t& codepoint) {
     return length;
 }
 
-std::string visibleText(std::string_view text) {
-    std::string shown;
+namespace {
+
+// Calls `character(bytes, codepoint)` for each UTF-8 character of `text`, and `stray(byte)`
+// for each byte that is not part of one.
+template <typename Character, typename Stray>
+void walkUtf8(std::string_view text, Character character, Stray stray) {
     while (!text.empty()) {
         char32_t codepoint = 0;
         const std::size_t length = utf8Character(text, codepoint);
         if (length == 0) {
-            shown += hexEscape("\\x%02x", static_cast<unsigned char>(text[0]));
+            stray(static_cast<unsigned char>(text[0]));
             text.remove_prefix(1);
             continue;
         }
-        if (codepoint == '\\') {
-            shown += "\\\\";
-        } else if (codepoint == '\n') {
-            shown += "\\n";
-        } else if (codepoint == '\r') {
-            shown += "\\r";
-        } else if (codepoint == '\t') {
-            shown += "\\t";
-        } else if (codepoint < 0x80 && actsRatherThanShows(codepoint)) {
-            shown += hexEscape("\\x%02x", static_cast<unsigned>(codepoint));
-        } else if (actsRatherThanShows(codepoint)) {
-            shown += hexEscape(codepoint > 0xFFFF ? "\\U%08x" : "\\u%04x",
-                               static_cast<unsigned>(codepoint));
-        } else {
-            shown.append(text.substr(0, length));
-        }
+        character(text.substr(0, length), codepoint);
         text.remove_prefix(length);
     }
+}
+
+}  // namespace
+
+std::string visibleText(std::string_view text) {
+    std::string shown;
+    walkUtf8(
+        text,
+        [&](std::string_view bytes, char32_t codepoint) {
+            if (codepoint == '\\') {
+                shown += "\\\\";
+            } else if (codepoint == '\n') {
+                shown += "\\n";
+            } else if (codepoint == '\r') {
+                shown += "\\r";
+            } else if (codepoint == '\t') {
+                shown += "\\t";
+            } else if (codepoint < 0x80 && actsRatherThanShows(codepoint)) {
+                shown += hexEscape("\\x%02x", static_cast<unsigned>(codepoint));
+            } else if (actsRatherThanShows(codepoint)) {
+                shown += hexEscape(codepoint > 0xFFFF ? "\\U%08x" : "\\u%04x",
+                                   static_cast<unsigned>(codepoint));
+            } else {
+                shown += bytes;
+            }
+        },
+        [&](unsigned char byte) { shown += hexEscape("\\x%02x", byte); });
     return shown;
 }
 
@@ -118,17 +134,9 @@ std::string visibleLines(std::string_view text) {
 
 std::string validUtf8(std::string_view text) {
     std::string valid;
-    while (!text.empty()) {
-        char32_t codepoint = 0;
-        const std::size_t length = utf8Character(text, codepoint);
-        if (length == 0) {
-            valid += hexEscape("\\x%02x", static_cast<unsigned char>(text[0]));
-            text.remove_prefix(1);
-            continue;
-        }
-        valid.append(text.substr(0, length));
-        text.remove_prefix(length);
-    }
+    walkUtf8(
+        text, [&](std::string_view bytes, char32_t) { valid += bytes; },
+        [&](unsigned char byte) { valid += hexEscape("\\x%02x", byte); });
     return valid;
 }
 
