@@ -22,7 +22,7 @@ void logLine(std::string_view message) {
     // A message may quote names (a server's error names its table): on a terminal they show
     // as text, and each line stays a line.
     const std::string entry = formatLogEntry(localNow(), message);
-    writeText(Stream::Err, isTerminal(Stream::Err) ? visibleLines(entry) : entry);
+    writeText(Stream::Err, isInteractive(Stream::Err) ? visibleLines(entry) : entry);
 }
 
 void logFatal(std::string_view message) {

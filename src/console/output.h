@@ -26,6 +26,11 @@ void writeText(Stream stream, std::string_view text);
 /// (its mode is put back at exit); a console that cannot (before Windows 10) is none.
 bool isTerminal(Stream stream);
 
+/// Whether `stream` is an interactive terminal or console at all, whatever codes it processes:
+/// where names must show as visible text. Changes nothing (on Windows, unlike isTerminal, it
+/// leaves the console's mode as it is).
+bool isInteractive(Stream stream);
+
 /// The width in cells of the terminal `stream` is, 0 when it is none (a file, a pipe).
 std::size_t terminalWidth(Stream stream);
 

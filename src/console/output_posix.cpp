@@ -19,6 +19,10 @@ bool isTerminal(Stream stream) {
     return ::isatty(stream == Stream::Out ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
+bool isInteractive(Stream stream) {
+    return isTerminal(stream);
+}
+
 void writeText(Stream stream, std::string_view text) {
     const int fd = stream == Stream::Out ? STDOUT_FILENO : STDERR_FILENO;
     // One write normally takes the whole line; the loop only finishes what a signal or a

@@ -61,6 +61,12 @@ bool isTerminal(Stream stream) {
     return true;
 }
 
+bool isInteractive(Stream stream) {
+    HANDLE handle = standardHandle(stream);
+    DWORD mode = 0;
+    return handle && GetConsoleMode(handle, &mode);
+}
+
 void writeText(Stream stream, std::string_view text) {
     HANDLE handle = standardHandle(stream);
     // Started without this standard handle: the text has nowhere to go, as on a closed stream

@@ -53,7 +53,7 @@ Day today() {
 
 // How names go to the file at `path` ("-": standard output): as visible text on a terminal.
 NameForm namesFor(const std::string& path) {
-    const bool terminal = path == "-" ? isTerminal(Stream::Out) : isTerminalTarget(path);
+    const bool terminal = path == "-" ? isInteractive(Stream::Out) : isTerminalTarget(path);
     return terminal ? NameForm::Visible : NameForm::Stored;
 }
 

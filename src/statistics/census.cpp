@@ -61,7 +61,7 @@ void recordGrowth() {
     const std::string yesterday = YesterdayYYMMDD();
 
     // On a terminal the names show as text; redirected, they are written byte for byte.
-    const NameForm names = isTerminal(Stream::Out) ? NameForm::Visible : NameForm::Stored;
+    const NameForm names = isInteractive(Stream::Out) ? NameForm::Visible : NameForm::Stored;
 
     ensureGrowthTable(database);
     // Read to its end, yesterday's result is closed already when the listing starts.
