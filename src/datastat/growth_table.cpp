@@ -47,18 +47,21 @@ enum DayCountsColumn : std::size_t { kDayCountsName, kDayCountsCount };
 constexpr std::string_view kReadRecords =
     "SELECT " TABLEGROWTH_RECORD_COLUMNS " FROM `datastat` WHERE `_intday` BETWEEN ? AND ?";
 
-// A table's last record is that of its latest day, the highest `_id` of that day: the latest
-// day of each name, then the highest `_id` of each name on its day, then the records by
-// their key. Day and id are compared each as itself (an id may be negative in a table made
-// or changed by hand). Names are grouped as bytes, as the census tells them apart.
+// A table's last record is that of its latest day, the highest `_id` of that day, found in one
+// pass over the table: the pair taken as one exact decimal number, the day (made positive)
+// above 10^20 and the id (made positive) below, so that every value the columns can hold
+// keeps its order (a BIGINT id too, and a negative one, as a table changed by hand may hold);
+// the records are then fetched by their key. Names are grouped as bytes, as the census tells
+// them apart.
+#define TABLEGROWTH_DAY_AND_ID                                                          \
+    "(CAST(`_intday` AS DECIMAL(40)) + 2147483648) * 100000000000000000000 + `_id` + " \
+    "50000000000000000000"
 constexpr std::string_view kReadLastRecordsBefore =
-    "SELECT " TABLEGROWTH_RECORD_COLUMNS
-    " FROM (SELECT MAX(`records`.`_id`) AS `last` FROM `datastat` AS `records` "
-    "JOIN (SELECT CAST(`_name` AS BINARY) AS `name`, MAX(`_intday`) AS `day` FROM `datastat` "
-    "WHERE `_catalog` = ? AND `_intday` < ? GROUP BY CAST(`_name` AS BINARY)) AS `days` "
-    "ON CAST(`records`.`_name` AS BINARY) = `days`.`name` AND `records`.`_intday` = `days`.`day` "
-    "WHERE `records`.`_catalog` = ? GROUP BY `days`.`name`) AS `lasts` "
+    "SELECT " TABLEGROWTH_RECORD_COLUMNS " FROM (SELECT MOD(MAX(" TABLEGROWTH_DAY_AND_ID
+    "), 100000000000000000000) - 50000000000000000000 AS `last` FROM `datastat` "
+    "WHERE `_catalog` = ? AND `_intday` < ? GROUP BY CAST(`_name` AS BINARY)) AS `lasts` "
     "JOIN `datastat` ON `_id` = `lasts`.`last`";
+#undef TABLEGROWTH_DAY_AND_ID
 #undef TABLEGROWTH_RECORD_COLUMNS
 
 constexpr std::string_view kReadNewestRecordTime =
@@ -192,8 +195,7 @@ std::expected<void, Error> readRecords(Database& database, Day firstDay, Day las
 std::expected<void, Error> readLastRecordsBefore(Database& database, const std::string& schema,
                                                  Day day,
                                                  const std::function<void(GrowthRecord&&)>& take) {
-    return forEachRecord(database, kReadLastRecordsBefore, {schema, dayKeyNumber(day), schema},
-                         take);
+    return forEachRecord(database, kReadLastRecordsBefore, {schema, dayKeyNumber(day)}, take);
 }
 
 std::expected<std::int64_t, Error> readNewestRecordTime(Database& database,
