@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace tablegrowth {
 
 /// A moment of the local calendar and clock, as the system's time-zone setting shows it.
@@ -15,5 +17,9 @@ struct LocalDateTime {
 /// The current local date and time in the operating system's time zone. No environment
 /// variable (TZ among them) changes which zone that is. Cannot fail.
 LocalDateTime localNow();
+
+/// The current local calendar date, as localNow() gives it, as a day (the type day keys are
+/// made from). Cannot fail.
+std::chrono::sys_days localToday();
 
 }  // namespace tablegrowth

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
-#include "statistics/day_key.h"
 
 namespace tablegrowth {
 namespace {
 
-TEST(DayKey, TodayAndYesterdayOfFixedDates) {
+TEST(DayKey, KeysOfFixedDatesAndTheirDaysBefore) {
     const struct {
         int year, month, day;
         const char* todayKey;
@@ -49,12 +46,6 @@ TEST(DayKey, ReadBackAsTheNumberTheTableHoldsOrAsItsDigits) {
         EXPECT_FALSE(dayOfKey(key).has_value()) << key;
     for (const char* key : {"", "24O624", "240624 ", "-90105"})
         EXPECT_FALSE(dayOfKey(std::string_view(key)).has_value()) << key;
-}
-
-TEST(DayKey, ClockKeysAreSixDigits) {
-    const std::regex sixDigits("[0-9]{6}");
-    EXPECT_TRUE(std::regex_match(TodayYYMMDD(), sixDigits));
-    EXPECT_TRUE(std::regex_match(YesterdayYYMMDD(), sixDigits));
 }
 
 }  // namespace

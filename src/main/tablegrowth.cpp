@@ -13,8 +13,8 @@
 #include "console/output.h"
 #include "console/program_arguments.h"
 #include "console/standard_streams.h"
-#include "statistics/arguments.h"
-#include "statistics/census.h"
+#include "census/arguments.h"
+#include "census/census.h"
 
 int main(int argc, char** argv) {
     using namespace tablegrowth;

@@ -46,11 +46,6 @@ struct Options {
     std::string configFile = "app.yml";
 };
 
-Day today() {
-    const LocalDateTime now = localNow();
-    return dayOf(now.year, now.month, now.day);
-}
-
 // How names go to the file at `path` ("-": standard output): as visible text on a terminal.
 NameForm namesFor(const std::string& path) {
     const bool terminal = path == "-" ? isInteractive(Stream::Out) : isTerminalTarget(path);
@@ -69,7 +64,7 @@ void writeFile(const std::string& path, const std::string& text) {
 int report(const Options& options) {
     const Mysql settings = config.Mysql;
     Database database(loginFrom(settings));
-    const Day lastDay = today();
+    const Day lastDay = localToday();
     // Day keys name the years 2000 to 2099 only.
     const Day firstDay = std::max(lastDay - std::chrono::days(options.days - 1),
                                   Day(std::chrono::year(2000) / 1 / 1));

@@ -1,4 +1,4 @@
-#include "statistics/census.h"
+#include "census/census.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "statistics/arguments.h"
+#include "census/arguments.h"
 
 namespace tablegrowth {
 

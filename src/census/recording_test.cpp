@@ -1,4 +1,4 @@
-#include "statistics/growth_table.h"
+#include "census/recording.h"
 
 #include <gtest/gtest.h>
 

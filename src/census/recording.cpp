@@ -1,4 +1,4 @@
-#include "statistics/growth_table.h"
+#include "census/recording.h"
 
 #include "common/saturating.h"
 #include "console/output.h"

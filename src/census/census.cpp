@@ -1,4 +1,4 @@
-#include "statistics/census.h"
+#include "census/census.h"
 
 #include "configuration/config.h"
 #include "console/log.h"
@@ -6,8 +6,8 @@
 #include "console/visible_text.h"
 #include "datastat/growth_table.h"
 #include "mysql/database.h"
-#include "statistics/day_key.h"
-#include "statistics/growth_table.h"
+#include "census/census_days.h"
+#include "census/recording.h"
 
 namespace tablegrowth {
 
