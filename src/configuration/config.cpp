@@ -3,7 +3,7 @@
 #include <string>
 
 #include "configuration/config_decoder.h"
-#include "configuration/whole_file.h"
+#include "files/whole_file.h"
 #include "console/log.h"
 
 namespace tablegrowth {

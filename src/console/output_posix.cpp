@@ -2,9 +2,9 @@
 
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <cerrno>
 
 #include "console/output_failures.h"
+#include "files/descriptor.h"
 
 namespace tablegrowth {
 
@@ -27,15 +27,7 @@ void writeText(Stream stream, std::string_view text) {
     const int fd = stream == Stream::Out ? STDOUT_FILENO : STDERR_FILENO;
     // One write normally takes the whole line; the loop only finishes what a signal or a
     // full pipe cut short.
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            noteWriteFailure(stream, errno);
-            return;
-        }
-        text.remove_prefix(static_cast<size_t>(written));
-    }
+    if (const int error = writeAll(fd, text); error != 0) noteWriteFailure(stream, error);
 }
 
 }  // namespace tablegrowth

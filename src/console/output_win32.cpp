@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/output_failures.h"
+#include "files/file_handle_win32.h"
 #include "windows/system_text.h"
 
 namespace tablegrowth {
@@ -90,15 +91,7 @@ void writeText(Stream stream, std::string_view text) {
         return;
     }
     // A pipe or a file: the UTF-8 bytes unchanged, line ends included as they are.
-    while (!text.empty()) {
-        DWORD written = 0;
-        if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-            written == 0) {
-            noteFailedWrite(stream, GetLastError());
-            return;
-        }
-        text.remove_prefix(written);
-    }
+    if (const DWORD error = writeAll(handle, text); error != 0) noteFailedWrite(stream, error);
 }
 
 }  // namespace tablegrowth

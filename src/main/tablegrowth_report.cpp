@@ -23,7 +23,7 @@
 #include "mysql/address.h"
 #include "mysql/database.h"
 #include "report/csv_report.h"
-#include "report/file_writer.h"
+#include "files/whole_file.h"
 #include "report/growth.h"
 #include "report/history_query.h"
 #include "report/html_report.h"

@@ -1,4 +1,4 @@
-#include "report/file_writer.h"
+#include "files/whole_file.h"
 
 #include <windows.h>
 
@@ -12,31 +12,12 @@
 #include <vector>
 
 #include "common/system_error.h"
+#include "files/file_handle_win32.h"
 #include "windows/system_text.h"
 
 namespace tablegrowth {
 
 namespace {
-
-// An open file handle, closed when it goes out of scope unless closed before.
-struct FileHandle {
-    explicit FileHandle(HANDLE opened) : handle(opened) {}
-    ~FileHandle() { close(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    FileHandle(FileHandle&& other) noexcept : handle(other.handle) {
-        other.handle = INVALID_HANDLE_VALUE;
-    }
-    bool isOpen() const { return handle != INVALID_HANDLE_VALUE; }
-    // The error of closing, 0 when it closed (or was not open).
-    DWORD close() {
-        if (!isOpen()) return 0;
-        const BOOL closed = CloseHandle(handle);
-        handle = INVALID_HANDLE_VALUE;
-        return closed ? 0 : GetLastError();
-    }
-    HANDLE handle;
-};
 
 // The temporary file, removed when it goes out of scope unless moved into place.
 struct Temporary {
@@ -49,18 +30,6 @@ struct Temporary {
 
 Error failure(std::string_view step, const std::string& path, DWORD error) {
     return systemError(std::string(step) + " " + path, static_cast<int>(error));
-}
-
-// Writes all of `text` to `file`; the error when a write fails, 0 when all went out.
-DWORD writeAll(HANDLE file, std::string_view text) {
-    while (!text.empty()) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size(), 1u << 30));
-        if (!WriteFile(file, text.data(), chunk, &written, nullptr)) return GetLastError();
-        if (written == 0) return ERROR_WRITE_FAULT;
-        text.remove_prefix(written);
-    }
-    return 0;
 }
 
 // Whether the last part of `path` is one of the names Windows keeps for its devices in every
@@ -217,7 +186,31 @@ std::expected<FileHandle, Error> heldLink(const std::string& path, const std::ws
     return link;
 }
 
+// The text starts with "open" whichever step failed: to its reader the file could not be opened.
+Error openFailure(const std::string& path, DWORD error) {
+    return systemError("open " + path, static_cast<int>(error));
+}
+
 }  // namespace
+
+std::expected<std::string, Error> readWholeFile(const std::string& path) {
+    // Shared as the C library's own readers share it, so an editor, a sync client or a
+    // deployment that holds the file open for writing does not keep the tool from reading it.
+    const FileHandle file(CreateFileW(utf16From(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.isOpen()) return std::unexpected(openFailure(path, GetLastError()));
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.handle, buffer, sizeof buffer, &got, nullptr))
+            return std::unexpected(openFailure(path, GetLastError()));
+        if (got == 0) break;
+        content.append(buffer, got);
+    }
+    return content;
+}
 
 bool isTerminalTarget(const std::string& path) {
     std::wstring name = utf16From(path);

@@ -1,4 +1,4 @@
-#include "report/file_writer.h"
+#include "files/whole_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "report/file_writer.h"
+#include "files/whole_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,25 +18,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/descriptor.h"
+#include "files/descriptor.h"
 #include "common/system_error.h"
 
 namespace tablegrowth {
 
 namespace {
-
-// Writes all of `text` to `fd`; the error number when a write fails, 0 when all went out.
-int writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        text.remove_prefix(static_cast<size_t>(written));
-    }
-    return 0;
-}
 
 // The folder part of `path` ("." for none) and its file name ("." for a path ending in "/").
 std::string folderOf(const std::string& path) {
@@ -364,7 +351,29 @@ int takeOverAttributes(int fd, const Place& place) {
     return copyExtendedAttributes(place.object.fd, fd);
 }
 
+// The text starts with "open" whichever step failed: to its reader the file could not be opened.
+Error openFailure(const std::string& path, int error) {
+    return systemError("open " + path, error);
+}
+
 }  // namespace
+
+std::expected<std::string, Error> readWholeFile(const std::string& path) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) return std::unexpected(openFailure(path, errno));
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(openFailure(path, errno));
+        }
+        content.append(buffer, static_cast<size_t>(got));
+    }
+    return content;
+}
 
 bool isTerminalTarget(const std::string& path) {
     if (const auto stream = streamDescriptor(path)) return ::isatty(*stream) == 1;

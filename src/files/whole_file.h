@@ -1,11 +1,20 @@
 #pragma once
 
+// Reading and writing a whole file: app.yml is read whole, the report's files are replaced
+// whole. One file per platform.
+
 #include <expected>
 #include <string>
 
 #include "common/error.h"
 
 namespace tablegrowth {
+
+/// Reads the whole file at `path` (relative to the working directory). On failure the text is
+/// "open", the path and the operating system's own message, whichever step of reading failed:
+/// "open app.yml: No such file or directory", "open app.yml: Is a directory". On Windows the
+/// file is shared for reading, writing and deletion, as the C library's readers share it.
+[[nodiscard]] std::expected<std::string, Error> readWholeFile(const std::string& path);
 
 /// Writes `text` to the file at `path` so that a reader never sees half of it, and nothing
 /// planted in the folder can redirect it:

@@ -1,10 +1,12 @@
 #pragma once
 
-// An open POSIX file descriptor, owned: for the POSIX files of the tool only.
+// An open POSIX file descriptor, owned, and the loop that writes all of a text to one: for the
+// POSIX files of the tool only (file_handle_win32.h is the Windows twin).
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace tablegrowth {
 
@@ -36,5 +38,19 @@ struct Descriptor {
 
     int fd;
 };
+
+/// Writes all of `text` to `fd`, going on after a signal or a short write; 0 when all went
+/// out, else the error number of the write that failed.
+inline int writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+    return 0;
+}
 
 }  // namespace tablegrowth
