@@ -22,6 +22,8 @@ struct Mysql {
     /// it"), or a key spelled like a TLS setting that is none ("mysql.ssl is not a setting;
     /// TLS is set with tls and tls_ca"). Set by the decoder, never read from a key.
     std::string TlsProblem{};
+
+    bool operator==(const Mysql&) const = default;
 };
 
 /// The login both programs make their database handle from: user, password, host, database

@@ -25,6 +25,20 @@ void append(std::string& text, const Pieces&... pieces) {
     (text.append(pieces), ...);
 }
 
+}  // namespace
+
+// How a failing comparison shows a record: every member, in order.
+void PrintTo(const Mysql& mysql, std::ostream* out) {
+    *out << "{" << ::testing::PrintToString(mysql.Host) << ", "
+         << ::testing::PrintToString(mysql.Port) << ", " << ::testing::PrintToString(mysql.User)
+         << ", " << ::testing::PrintToString(mysql.Password) << ", "
+         << ::testing::PrintToString(mysql.Database) << ", " << ::testing::PrintToString(mysql.Tls)
+         << ", " << ::testing::PrintToString(mysql.TlsCa) << ", "
+         << ::testing::PrintToString(mysql.TlsProblem) << "}";
+}
+
+namespace {
+
 void expectCase(const Case& c) {
     SCOPED_TRACE(c.name);
     Config config{kBefore};
@@ -35,11 +49,7 @@ void expectCase(const Case& c) {
         ASSERT_FALSE(outcome.has_value());
         EXPECT_EQ(outcome.error().message, c.error);
     }
-    EXPECT_EQ(config.Mysql.Host, c.after.Host);
-    EXPECT_EQ(config.Mysql.Port, c.after.Port);
-    EXPECT_EQ(config.Mysql.User, c.after.User);
-    EXPECT_EQ(config.Mysql.Password, c.after.Password);
-    EXPECT_EQ(config.Mysql.Database, c.after.Database);
+    EXPECT_EQ(config.Mysql, c.after);
 }
 
 TEST(DecodeConfig, NoDocumentLeavesTheRecordUntouched) {
@@ -64,6 +74,10 @@ TEST(DecodeConfig, ScalarsArriveAsWritten) {
          "",
          {"db.example:3307", "3306", "census", "s3cret", "shop"}},
         {"some keys only", "mysql:\n  user: u\n", "", {"H", "P", "u", "W", "D"}},
+        {"the TLS settings",
+         "mysql:\n  tls: verify\n  tls_ca: /etc/tablegrowth/ca.pem\n",
+         "",
+         {"H", "P", "U", "W", "D", "verify", "/etc/tablegrowth/ca.pem"}},
         {"quoted number equals plain",
          "mysql: {port: \"3306\", user: '3306'}\n",
          "",
@@ -152,6 +166,21 @@ TEST(DecodeConfig, AnchorsAliasesAndMerges) {
     for (const auto& c : cases) expectCase(c);
 }
 
+// A flow mapping that repeats 24 keys on its one line, and the problems it gives, in order:
+// enough of them for a sort that is not stable to reorder.
+std::string manyOnOneLine() {
+    std::string yaml = "mysql: {";
+    for (char key = 'a'; key < 'a' + 24; ++key) append(yaml, std::string{key}, ": 1, ", std::string{key}, ": 2, ");
+    append(yaml, "user: u}\n");
+    return yaml;
+}
+std::string manyOnOneLineErrors() {
+    std::string errors = "yaml: unmarshal errors:";
+    for (char key = 'a'; key < 'a' + 24; ++key)
+        append(errors, "\n  line 1: mapping key \"", std::string{key}, "\" already defined at line 1");
+    return errors;
+}
+
 TEST(DecodeConfig, UnmarshalErrorsAreCollectedWhileDecodingGoesOn) {
     const Case cases[] = {
         {"a list for host",
@@ -189,6 +218,8 @@ TEST(DecodeConfig, UnmarshalErrorsAreCollectedWhileDecodingGoesOn) {
         {"a repeated key at the top skips everything", "mysql: {user: a}\nmysql: {user: b}\n",
          "yaml: unmarshal errors:\n  line 2: mapping key \"mysql\" already defined at line 1",
          kBefore},
+        {"problems on one line keep their order (a flow mapping gives many)", manyOnOneLine(),
+         manyOnOneLineErrors(), kBefore},
         {"repeated keys are quoted with escapes",
          "mysql:\n  \"a\\\"b\\n\": 1\n  \"a\\\"b\\n\": 2\n  user: u\n",
          "yaml: unmarshal errors:\n  line 3: mapping key \"a\\\"b\\n\" already defined at line 2",

@@ -220,8 +220,8 @@ Error loginFailure(MYSQL& mysql, const ServerAddress& address, const Opening& op
     return {"connect to " + address.shown + ": " + mysql_error(&mysql)};
 }
 
-// The failure of the statement that just failed on `connection` with the library's `code`,
-// `sqlstate` and `message`.
+}  // namespace
+
 StatementFailure statementFailure(Connection& connection, unsigned code, const char* sqlstate,
                                   const char* message) {
     if (code == 0) {
@@ -241,8 +241,6 @@ StatementFailure statementFailure(Connection& connection, unsigned code, const c
     if (isServerError(code)) return {serverError(code, sqlstate, message), false};
     return {{message}, false};
 }
-
-}  // namespace
 
 std::optional<Error> unsendableLogin(const Login& login) {
     const struct {

@@ -34,6 +34,15 @@ struct StatementFailure {
     bool beforeRunning = false;
 };
 
+/// The failure of the statement that just failed on `connection` with the library's `code`,
+/// `sqlstate` and `message`: a server's error as "Error 1146 (42S02): Table ... doesn't exist"
+/// (without the state when it has none); a command that could not be sent (the server had
+/// gone) as "driver: bad connection", to be tried again on another connection; a connection
+/// lost or out of step as "invalid connection"; a failure without a code as "invalid
+/// connection" too. The last three mark `connection` broken.
+[[nodiscard]] StatementFailure statementFailure(Connection& connection, unsigned code,
+                                                const char* sqlstate, const char* message);
+
 /// Why `login` cannot be handed to the client library intact, whose interface ends a text at
 /// its first NUL character: "mysql.database holds a NUL character". Nullopt when it can.
 [[nodiscard]] std::optional<Error> unsendableLogin(const Login& login);
