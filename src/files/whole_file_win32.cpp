@@ -159,30 +159,38 @@ bool mayFollowLinkOf(PSID owner) {
     return own;
 }
 
+// Opens what stands at `wide` itself, a link not followed, with `access`, without sharing its
+// deletion.
+HANDLE openUnfollowed(const std::wstring& wide, DWORD access) {
+    return CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                       nullptr);
+}
+
 // What stands at `wide` when it is a link (a symbolic link or a junction, not followed): its
 // handle, held without sharing its deletion so that it cannot be swapped for another while
 // the write goes through it. An invalid handle where there is no link; an error for another
-// account's link.
+// account's link, and for a link whose owner cannot be read.
 std::expected<FileHandle, Error> heldLink(const std::string& path, const std::wstring& wide) {
-    FileHandle link(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                nullptr));
+    const Error notFollowed{path + " is a symbolic link of another account; it is not followed"};
+    FileHandle link(openUnfollowed(wide, FILE_READ_ATTRIBUTES | READ_CONTROL));
+    // A link whose owner is kept from us is still seen as a link, and not followed.
+    const bool ownerReadable = link.isOpen();
+    if (!ownerReadable) link.handle = openUnfollowed(wide, FILE_READ_ATTRIBUTES);
     if (!link.isOpen()) return FileHandle(INVALID_HANDLE_VALUE);
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!GetFileInformationByHandleEx(link.handle, FileAttributeTagInfo, &tag, sizeof tag) ||
         !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
         !IsReparseTagNameSurrogate(tag.ReparseTag))
         return FileHandle(INVALID_HANDLE_VALUE);  // a file (a placeholder of a sync client, too)
+    if (!ownerReadable) return std::unexpected(notFollowed);
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     const DWORD read = GetSecurityInfo(link.handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
                                        &owner, nullptr, nullptr, nullptr, &descriptor);
     const bool mayFollow = read == ERROR_SUCCESS && mayFollowLinkOf(owner);
     if (descriptor) LocalFree(descriptor);
-    if (!mayFollow)
-        return std::unexpected(
-            Error{path + " is a symbolic link of another account; it is not followed"});
+    if (!mayFollow) return std::unexpected(notFollowed);
     return link;
 }
 
