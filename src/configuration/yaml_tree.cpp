@@ -66,11 +66,10 @@ public:
                 if (found == anchors_.end()) {
                     // An alias written where a secret goes may be the secret itself, written
                     // without quotes ("password: *Zq9"): its name is not shown.
-                    const std::string path = keyPath();
                     if (!secretKey_.empty() && isValueOf(secretKey_))
                         return std::unexpected(lineError(
                             event.start_mark.line,
-                            "the value of " + path + " names an unknown anchor"));
+                            "the value of " + keyPath() + " names an unknown anchor"));
                     return std::unexpected(lineError(
                         event.start_mark.line, std::string("unknown anchor '") +
                                                    text(event.data.alias.anchor) + "' referenced"));

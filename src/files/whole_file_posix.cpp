@@ -85,7 +85,7 @@ struct Place {
     /// What is at the name, not followed (never a link: a link is resolved before).
     Descriptor object{-1};
     struct stat status {};
-    /// When the links lead to one of the process's own streams.
+    /// When `path`, or the links it leads through, name one of the process's own streams.
     std::optional<int> stream{};
 };
 
@@ -98,6 +98,8 @@ int openFolder(int base, const std::string& path) {
 // to the folder opened before it.
 std::expected<Place, Error> placeOf(const std::string& path) {
     Place place;
+    place.stream = streamDescriptor(path);
+    if (place.stream) return place;
     std::string current = path;
     place.folder.fd = openFolder(AT_FDCWD, current);
     if (place.folder.fd < 0) return std::unexpected(writeError(path, errno));
@@ -115,8 +117,7 @@ std::expected<Place, Error> placeOf(const std::string& path) {
         if (::fstat(object.fd, &status) != 0) return std::unexpected(writeError(path, errno));
         if (!S_ISLNK(status.st_mode)) {
             place.status = status;
-            place.object.fd = object.fd;
-            object.fd = -1;
+            place.object = std::move(object);
             return place;
         }
         if (!mayFollowLinkOf(status.st_uid))
@@ -134,7 +135,7 @@ std::expected<Place, Error> placeOf(const std::string& path) {
         }
         Descriptor next(openFolder(named.starts_with('/') ? AT_FDCWD : place.folder.fd, named));
         if (next.fd < 0) return std::unexpected(writeError(path, errno));
-        std::swap(place.folder.fd, next.fd);
+        place.folder = std::move(next);
         place.name = nameOf(named);
     }
 }
@@ -223,7 +224,7 @@ public:
     explicit Temporary(int folder) : folder_(folder) {}
     ~Temporary() {
         const SignalsHeld held;
-        if (!name_.empty() && !kept_) ::unlinkat(folder_, name_.c_str(), 0);
+        if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
         release();
     }
     Temporary(const Temporary&) = delete;
@@ -256,7 +257,7 @@ public:
     int renameOver(const std::string& target) {
         const SignalsHeld held;
         if (::renameat(folder_, name_.c_str(), folder_, target.c_str()) != 0) return errno;
-        kept_ = true;
+        name_.clear();  // in place now: nothing to remove
         release();
         return 0;
     }
@@ -281,8 +282,7 @@ private:
     }
 
     int folder_;
-    std::string name_{};
-    bool kept_ = false;
+    std::string name_{};  ///< empty when there is none to remove
     PendingSlot* slot_ = nullptr;
 };
 
@@ -385,7 +385,6 @@ bool isTerminalTarget(const std::string& path) {
 }
 
 std::expected<void, Error> writeFileWhole(const std::string& path, const std::string& text) {
-    if (const auto stream = streamDescriptor(path)) return writeToDescriptor(path, *stream, text);
     auto found = placeOf(path);
     if (!found) return std::unexpected(found.error());
     const Place& place = *found;
