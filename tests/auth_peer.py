@@ -10,6 +10,7 @@ hangs up it writes a JSON report to --report and exits:
    "clear": true | false,             whether the password arrived anywhere in clear (inside
                                       TLS: in clear within the encrypted connection)
    "commands": N,                     how many commands arrived after the login
+   "quit": true | false,              whether one of them was the quit command
    "tls": "none" | "refused" | "ok",  with --tls-cert: whether the client asked for TLS and
                                       completed the handshake ("refused": it gave up in it)
    "login_sent": true | false,        whether the client's login packet arrived
@@ -134,7 +135,7 @@ def password_answer(peer, scramble, key, answer, over_tls):
 def serve(mode, sock, tls):
     peer = Peer(sock)
     scramble = os.urandom(20).replace(b"\x00", b"\x01")
-    report = {"login": "hung up", "password": None, "commands": 0, "tls": "none",
+    report = {"login": "hung up", "password": None, "commands": 0, "quit": False, "tls": "none",
               "login_sent": False, "rsa": None}
     # Made before the greeting only where it is needed: a server answers at once.
     key = (rsa.generate_private_key(public_exponent=65537, key_size=2048)
@@ -208,7 +209,8 @@ def serve(mode, sock, tls):
         report["login"] = "ok"
         peer.write(OK)
         while True:
-            peer.read()
+            if peer.read() == b"\x01":
+                report["quit"] = True
             report["commands"] += 1
             peer.write(error_packet(1105, "HY000", "test peer answers no commands"))
     except (Hangup, ConnectionResetError, BrokenPipeError):

@@ -1,15 +1,19 @@
-// Login methods a MariaDB server cannot offer, shown against a peer that speaks only the
-// server's side of the login (tests/auth_peer.py).
+// Login methods a MariaDB server cannot offer, and how a failed run ends its connection, shown
+// against a peer that speaks only the server's side of the login (tests/auth_peer.py).
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "harness.h"
 #include "mysql/database.h"
 #include "sandbox.h"
 
@@ -31,8 +35,11 @@ struct TlsCase {
     std::string tlsCa{};
 };
 
-PeerRun loginAgainstPeer(const std::string& mode, const std::string& password,
-                         const TlsCase& tls = {}) {
+// What the client does against the peer listening on `port`: the failure it met, or empty.
+using PeerClient = std::function<std::string(int port)>;
+
+PeerRun againstPeer(const std::string& mode, const std::string& password, const TlsCase& tls,
+                    const PeerClient& client) {
     // Tests run in parallel, each in a process of its own, several with the same mode.
     static int runs = 0;
     const std::string reportPath = ::testing::TempDir() + "tablegrowth-peer-" + mode + "-" +
@@ -55,16 +62,7 @@ PeerRun loginAgainstPeer(const std::string& mode, const std::string& password,
         return run;
     }
     run.port = std::stoi(line);
-    {
-        Database database(Login{.user = "census",
-                                .password = password,
-                                .host = "127.0.0.1:" + std::to_string(run.port),
-                                .database = "shop",
-                                .tls = tls.tls,
-                                .tlsCa = tls.tlsCa});
-        auto outcome = database.query("SELECT 1");
-        run.error = outcome ? "" : outcome.error().message;
-    }
+    run.error = client(run.port);
     pclose(peer);
     std::ifstream in(reportPath);
     std::stringstream text;
@@ -72,6 +70,21 @@ PeerRun loginAgainstPeer(const std::string& mode, const std::string& password,
     run.report = text.str();
     std::remove(reportPath.c_str());
     return run;
+}
+
+// A handle's first statement against the peer; the handle closes as it goes.
+PeerRun loginAgainstPeer(const std::string& mode, const std::string& password,
+                         const TlsCase& tls = {}) {
+    return againstPeer(mode, password, tls, [&](int port) {
+        Database database(Login{.user = "census",
+                                .password = password,
+                                .host = "127.0.0.1:" + std::to_string(port),
+                                .database = "shop",
+                                .tls = tls.tls,
+                                .tlsCa = tls.tlsCa});
+        auto outcome = database.query("SELECT 1");
+        return outcome ? std::string() : outcome.error().message;
+    });
 }
 
 TEST(LoginMethods, Sha2MethodsSendThePasswordRsaEncryptedWithTheServersKey) {
@@ -222,6 +235,47 @@ TEST(TlsLogin, Sha2MethodsSendThePasswordInsideTls) {
         EXPECT_NE(run.report.find("\"password\": \"" + password + "\""), std::string::npos)
             << run.report;
     }
+}
+
+}  // namespace
+}  // namespace tablegrowth
+
+namespace tablegrowth {
+namespace {
+
+TEST(FailedRun, EndsItsConnectionWithoutTheQuitCommand) {
+    // A handle that is closed says goodbye; a program whose run failed leaves its connection
+    // to end with the process. The peer refuses every statement, so each run fails at the
+    // first one it needs (for the census, the load after the ensure step).
+    const PeerRun closed = loginAgainstPeer("native", "any-password");
+    EXPECT_NE(closed.report.find("\"quit\": true"), std::string::npos) << closed.report;
+
+    const std::filesystem::path folder = ::testing::TempDir() + "tablegrowth-failed-run-" +
+                                         std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> programs = {TABLEGROWTH_BINARY};
+#ifdef TABLEGROWTH_REPORT_BINARY
+    programs.push_back(TABLEGROWTH_REPORT_BINARY);
+#endif
+    for (const std::string& binary : programs) {
+        SCOPED_TRACE(binary);
+        testing::ProgramRun program;
+        const PeerRun run = againstPeer("native", "any-password", {}, [&](int port) {
+            testing::writeAppYml(folder, {.Host = "127.0.0.1:" + std::to_string(port),
+                                          .User = "census",
+                                          .Password = "any-password",
+                                          .Database = "shop"});
+            program = testing::runProgram(binary, folder);
+            return std::string();
+        });
+        EXPECT_EQ(program.status, 1);
+        EXPECT_NE(program.err.find("Error 1105 (HY000): test peer answers no commands"),
+                  std::string::npos)
+            << program.err;
+        EXPECT_NE(run.report.find("\"login\": \"ok\""), std::string::npos) << run.report;
+        EXPECT_NE(run.report.find("\"quit\": false"), std::string::npos) << run.report;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
 #include "census/census.h"
 
-#include "configuration/config.h"
-#include "console/log.h"
+#include "census/census_days.h"
+#include "census/recording.h"
 #include "console/output.h"
 #include "console/visible_text.h"
 #include "datastat/growth_table.h"
-#include "mysql/database.h"
-#include "census/census_days.h"
-#include "census/recording.h"
 
 namespace tablegrowth {
 
@@ -18,24 +15,31 @@ constexpr std::string_view kListBaseTables =
     "WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = 'BASE TABLE'";
 enum ListedColumn : std::size_t { kListedName, kListedComment, kListedSchema };
 
-// The value of a step that must not fail: a failure ends the run here.
-template <typename T>
-T orExit(std::expected<T, Error> outcome) {
-    if (!outcome) logFatal(outcome.error().message);
-    return std::move(*outcome);
+std::expected<std::int64_t, Error> countRows(Database& database, const std::string& schema,
+                                             const std::string& name) {
+    auto rows = database.query("SELECT COUNT(*) FROM " + quotedIdentifier(schema) + "." +
+                               quotedIdentifier(name));
+    if (!rows) return std::unexpected(rows.error());
+    auto found = rows->next();
+    if (!found) return std::unexpected(found.error());
+    if (!*found) return std::unexpected(Error{"counting the rows of " + name + " returned no row"});
+    auto count = rows->integer(0);
+    if (!count) return std::unexpected(count.error());
+    rows->close();
+    return *count;
 }
 
-void orExit(std::expected<void, Error> outcome) {
-    if (!outcome) logFatal(outcome.error().message);
-}
-
-std::int64_t countRows(Database& database, const std::string& schema, const std::string& name) {
-    Rows rows = orExit(database.query("SELECT COUNT(*) FROM " + quotedIdentifier(schema) + "." +
-                                      quotedIdentifier(name)));
-    if (!orExit(rows.next())) logFatal("counting the rows of " + name + " returned no row");
-    const std::int64_t count = orExit(rows.integer(0));
-    rows.close();
-    return count;
+// One row of the listing as the table it names, its count still 0.
+std::expected<CountedTable, Error> listedTable(const Rows& listing) {
+    auto name = listing.text(kListedName);
+    if (!name) return std::unexpected(name.error());
+    auto comment = listing.text(kListedComment);
+    if (!comment) return std::unexpected(comment.error());
+    auto schema = listing.text(kListedSchema);
+    if (!schema) return std::unexpected(schema.error());
+    return CountedTable{.name = std::move(*name),
+                        .comment = std::move(*comment),
+                        .schema = std::move(*schema)};
 }
 
 }  // namespace
@@ -54,9 +58,7 @@ std::string tableLine(const std::string& todayKey, const std::string& name, std:
     return todayKey + "-" + name + " : [" + number + "] \t:" + number + "\n";
 }
 
-void recordGrowth() {
-    const Mysql settings = config.Mysql;
-    Database database(loginFrom(settings));
+std::expected<void, Error> recordGrowth(Database& database, const std::string& schema) {
     const std::string today = TodayYYMMDD();
     const std::string yesterday = YesterdayYYMMDD();
 
@@ -65,24 +67,32 @@ void recordGrowth() {
 
     ensureGrowthTable(database);
     // Read to its end, yesterday's result is closed already when the listing starts.
-    const DayCounts counts = orExit(loadYesterdayCounts(database, yesterday, names));
+    const auto counts = loadYesterdayCounts(database, yesterday, names);
+    if (!counts) return std::unexpected(counts.error());
 
     // The listing is read whole at once: the server would abort a stream whose rows wait
     // unread behind one slow count for longer than its write timeout. Its result holds one
     // connection while the counts and inserts run on another.
-    Rows listing = orExit(database.query(kListBaseTables, {settings.Database}, Delivery::Stored));
-    while (orExit(listing.next())) {
-        CountedTable table{.name = orExit(listing.text(kListedName)),
-                           .comment = orExit(listing.text(kListedComment)),
-                           .schema = orExit(listing.text(kListedSchema))};
-        table.count = countRows(database, table.schema, table.name);
-        orExit(recordTable(database, table, counts, today));
-        writeText(Stream::Out, tableLine(today, shownName(table.name, names), table.count));
+    auto listing = database.query(kListBaseTables, {schema}, Delivery::Stored);
+    if (!listing) return std::unexpected(listing.error());
+    for (;;) {
+        const auto more = listing->next();
+        if (!more) return std::unexpected(more.error());
+        if (!*more) break;
+        auto table = listedTable(*listing);
+        if (!table) return std::unexpected(table.error());
+        const auto count = countRows(database, table->schema, table->name);
+        if (!count) return std::unexpected(count.error());
+        table->count = *count;
+        if (auto recorded = recordTable(database, *table, *counts, today); !recorded)
+            return std::unexpected(recorded.error());
+        writeText(Stream::Out, tableLine(today, shownName(table->name, names), table->count));
     }
-    listing.close();
+    listing->close();
     database.close();
     // Every table is recorded by now; a lost console line still fails the run, after the fact.
-    if (auto lost = writeFailure()) logFatal(lost->message);
+    if (auto lost = writeFailure()) return std::unexpected(*lost);
+    return {};
 }
 
 }  // namespace tablegrowth

@@ -1,19 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 
+#include "common/error.h"
+#include "mysql/database.h"
+
 namespace tablegrowth {
 
-/// The daily run: counts the rows of every base table of the configured schema, records each
-/// table's growth in `datastat` and prints yesterday's counts and one line per table.
-/// Returns when the run completed; at the first failing database step it logs the failure and
-/// ends the process with exit status 1, keeping what was printed and stored before. A run
-/// whose output could not be written (a full disk, a pipe without reader) records every table
-/// all the same, then logs the first such failure and ends with exit status 1.
-/// Reads the settings from `config`, which loadConfig has filled.
-void recordGrowth();
+/// The daily run on `database`, the handle on the schema `schema`: counts the rows of every
+/// base table of `schema`, records each table's growth in its `datastat` and prints yesterday's
+/// counts and one line per table. When the run completed it closes its results and then
+/// `database`, and returns. At the first failing database step it returns that failure at once,
+/// keeping what was printed and stored before: the results it held are released as it returns
+/// but `database` is left open, for the caller to end the process with it (no quit is sent).
+/// A run whose output could not be written (a full disk, a pipe without reader) records every
+/// table all the same, closes `database` and then returns the first such failure.
+[[nodiscard]] std::expected<void, Error> recordGrowth(Database& database, const std::string& schema);
 
 /// `name` as a quoted identifier: in backticks, each backtick in it doubled.
 std::string quotedIdentifier(std::string_view name);

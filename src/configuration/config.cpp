@@ -10,16 +10,6 @@ namespace tablegrowth {
 
 Config config;
 
-Login loginFrom(const Mysql& settings) {
-    return Login{.user = settings.User,
-                 .password = settings.Password,
-                 .host = settings.Host,
-                 .database = settings.Database,
-                 .tls = settings.Tls,
-                 .tlsCa = settings.TlsCa,
-                 .tlsProblem = settings.TlsProblem};
-}
-
 void loadConfig() {
     loadConfigFrom("app.yml");
 }

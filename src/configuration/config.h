@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "mysql/login.h"
-
 namespace tablegrowth {
 
 /// The database settings of app.yml's `mysql` section: UTF-8 texts, empty unless the file sets
@@ -25,10 +23,6 @@ struct Mysql {
 
     bool operator==(const Mysql&) const = default;
 };
-
-/// The login both programs make their database handle from: user, password, host, database
-/// and the TLS settings, each taken literally. The port is not used (it belongs in the host).
-Login loginFrom(const Mysql& settings);
 
 /// The tool's whole configuration.
 struct Config {

@@ -8,13 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "census/arguments.h"
+#include "census/census.h"
 #include "configuration/config.h"
 #include "console/log.h"
 #include "console/output.h"
 #include "console/program_arguments.h"
 #include "console/standard_streams.h"
-#include "census/arguments.h"
-#include "census/census.h"
+#include "main/login_from_settings.h"
+#include "mysql/database.h"
 
 int main(int argc, char** argv) {
     using namespace tablegrowth;
@@ -31,6 +33,13 @@ int main(int argc, char** argv) {
     }
     if (!arguments.ignored.empty()) logLine(ignoredArgumentsMessage(arguments.ignored));
     loadConfig();
-    recordGrowth();
+    const Mysql settings = config.Mysql;
+    Database database(loginFrom(settings));
+    if (auto run = recordGrowth(database, settings.Database); !run) {
+        // A failed run ends the process here, its handle as the failure left it: nothing is
+        // closed and no quit is sent, the connections end with the process, and what was
+        // printed and recorded before stays.
+        logFatal(run.error().message);
+    }
     return 0;
 }

@@ -7,106 +7,23 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "configuration/config.h"
-#include "console/local_clock.h"
 #include "console/log.h"
 #include "console/output.h"
 #include "console/program_arguments.h"
 #include "console/standard_streams.h"
-#include "console/visible_text.h"
-#include "datastat/day_key.h"
-#include "mysql/address.h"
+#include "main/login_from_settings.h"
 #include "mysql/database.h"
-#include "report/csv_report.h"
-#include "files/whole_file.h"
-#include "report/growth.h"
-#include "report/history_query.h"
-#include "report/html_report.h"
-#include "report/prometheus_report.h"
-#include "report/terminal_report.h"
+#include "report/report_run.h"
 
 namespace {
 
 using namespace tablegrowth;
 
 constexpr int kBadArguments = 2;
-
-struct Options {
-    int days = 30;
-    int top = 20;
-    std::optional<std::string> table;
-    std::optional<std::string> htmlFile;
-    bool csv = false;
-    std::optional<std::string> prometheusFile;
-    std::string configFile = "app.yml";
-};
-
-// How names go to the file at `path` ("-": standard output): as visible text on a terminal.
-NameForm namesFor(const std::string& path) {
-    const bool terminal = path == "-" ? isInteractive(Stream::Out) : isTerminalTarget(path);
-    return terminal ? NameForm::Visible : NameForm::Stored;
-}
-
-// Writes a whole file, or standard output for "-".
-void writeFile(const std::string& path, const std::string& text) {
-    if (path == "-") {
-        writeText(Stream::Out, text);
-        return;
-    }
-    if (auto written = writeFileWhole(path, text); !written) logFatal(written.error().message);
-}
-
-int report(const Options& options) {
-    const Mysql settings = config.Mysql;
-    Database database(loginFrom(settings));
-    const Day lastDay = localToday();
-    // Day keys name the years 2000 to 2099 only.
-    const Day firstDay = std::max(lastDay - std::chrono::days(options.days - 1),
-                                  Day(std::chrono::year(2000) / 1 / 1));
-    auto stored = loadHistory(database, settings.Database, firstDay, lastDay);
-    if (!stored) logFatal(stored.error().message);
-    database.close();
-    const History& history = stored->history;
-    const GrowthSummary summary = summarize(history);
-    if (!stored->tableExists)
-        logLine(settings.Database + " has no table datastat yet: tablegrowth has not run on it");
-    if (history.otherSchemasRecords > 0)
-        logLine(std::to_string(history.otherSchemasRecords) +
-                " records of other schemas in datastat were left out: the report shows " +
-                settings.Database + " only");
-
-    if (options.htmlFile) {
-        const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-        writeFile(*options.htmlFile,
-                  htmlReport(summary, options.top, now.time_since_epoch().count()));
-    }
-    if (options.prometheusFile) {
-        // The address the tool connects to names the server, as the login's texts do.
-        const auto address = serverAddressOf(settings.Host);
-        writeFile(*options.prometheusFile,
-                  prometheusReport(history, summary, address ? address->shown : settings.Host,
-                                   namesFor(*options.prometheusFile)));
-    }
-    const auto found = options.table ? history.tables.find(*options.table) : history.tables.end();
-    const TableHistory* table = found == history.tables.end() ? nullptr : &found->second;
-    if (options.csv) {
-        const NameForm names = namesFor("-");
-        writeText(Stream::Out,
-                  options.table ? csvTableReport(table, names) : csvReport(history, names));
-    } else if (options.table) {
-        writeText(Stream::Out, tableDayReport(history, table, *options.table));
-    } else {
-        writeText(Stream::Out, terminalReport(summary, static_cast<std::size_t>(options.top),
-                                              isTerminal(Stream::Out), terminalWidth(Stream::Out)));
-    }
-    if (auto lost = writeFailure()) logFatal(lost->message);
-    return 0;
-}
 
 // Numbers are read as decimal ("030" is 30, never octal); anything else is not a number.
 const CLI::Validator kDecimal(
@@ -126,7 +43,7 @@ const CLI::Validator kNotEmpty(
 
 int main(int argc, char** argv) {
     guardStandardStreams();
-    Options options;
+    ReportOptions options;
     CLI::App app{
         "Shows which tables grow, from the records tablegrowth keeps in datastat. "
         "Reads app.yml in the working directory.",
@@ -177,5 +94,12 @@ int main(int argc, char** argv) {
         return kBadArguments;
     }
     loadConfigFrom(options.configFile);
-    return report(options);
+    const Mysql settings = config.Mysql;
+    Database database(loginFrom(settings));
+    if (auto run = runReport(database, settings.Database, settings.Host, options); !run) {
+        // A failed report ends the process here, its handle as the failure left it: nothing
+        // is closed and no quit is sent; the connections end with the process.
+        logFatal(run.error().message);
+    }
+    return 0;
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+// The report's run: reads a schema's history from `datastat` and writes the forms asked for.
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "common/error.h"
+#include "mysql/database.h"
+
+namespace tablegrowth {
+
+/// What the command line asks the report for; the defaults are the report without options.
+struct ReportOptions {
+    int days = 30;  ///< days of history, today's included
+    int top = 20;   ///< tables shown, those of biggest change first
+    std::optional<std::string> table;           ///< one table day by day instead
+    std::optional<std::string> htmlFile;        ///< also a web page to this file ("-": standard output)
+    bool csv = false;                           ///< CSV instead of the terminal report
+    std::optional<std::string> prometheusFile;  ///< also the node exporter's file ("-" as above)
+    std::string configFile = "app.yml";         ///< the settings file
+};
+
+/// The report on `database`, the handle on the schema `schema` of the server `host` (the
+/// settings' text, which names the server in the metrics): reads the history of the last
+/// `options.days` days (today's local date last), closes `database`, then writes the web page
+/// and the metrics file when asked and the terminal report, `--table` or CSV on standard
+/// output. Logs a schema without `datastat` and records of other schemas it left out.
+/// Fails, at once, with a database failure (leaving `database` open, for the caller to end the
+/// process with it), a file that could not be written, or output that was lost.
+[[nodiscard]] std::expected<void, Error> runReport(Database& database, const std::string& schema,
+                                                   const std::string& host,
+                                                   const ReportOptions& options);
+
+}  // namespace tablegrowth
