@@ -1,13 +1,10 @@
 #include "mysql/connection.h"
 
 #include <errmsg.h>
-#include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstdint>
 #include <string_view>
 
-#include "common/system_error.h"
+#include "mysql/first_packet.h"
+#include "mysql/login_methods.h"
 #include "mysql/os.h"
 #include "mysql/probe.h"
 #include "mysql/tls.h"
@@ -16,39 +13,6 @@
 namespace tablegrowth {
 
 namespace {
-
-// The login methods a connection may use, and nothing else: the allowed-methods option, the
-// check of a refused method's name and the refusal texts are all made from this list.
-constexpr std::array<std::string_view, 3> kLoginMethods = {
-    "mysql_native_password", "caching_sha2_password", "sha256_password"};
-
-// The list as the library's option takes it: "a,b,c". The library matches it by substring, so
-// a name that is part of one of these passes its check but finds no plugin and sends nothing.
-const char* allowedMethodsOption() {
-    static const std::string joined = [] {
-        std::string text;
-        for (std::string_view method : kLoginMethods) {
-            if (!text.empty()) text += ',';
-            text += method;
-        }
-        return text;
-    }();
-    return joined.c_str();
-}
-
-// The list as a sentence: "a, b and c".
-std::string loginMethodsText() {
-    std::string text;
-    for (size_t i = 0; i < kLoginMethods.size(); ++i) {
-        if (i > 0) text += i + 1 == kLoginMethods.size() ? " and " : ", ";
-        text += kLoginMethods[i];
-    }
-    return text;
-}
-
-bool isAllowedMethod(std::string_view name) {
-    return std::find(kLoginMethods.begin(), kLoginMethods.end(), name) != kLoginMethods.end();
-}
 
 void prepareClientLibrary() {
     static const bool ready = [] {
@@ -59,81 +23,6 @@ void prepareClientLibrary() {
         return true;
     }();
     (void)ready;
-}
-
-// What the socket waits learn while a connection is being opened, as far as the login's
-// failure texts need it. An error sent in place of the greeting (host refused, too many
-// connections) carries a SQLSTATE only if the server put one in; the library fills in "HY000"
-// either way, and frees the packet before it could be asked.
-struct Opening {
-    /// The address being connected to, as failure texts name it.
-    std::string shown{};
-    /// Why the connection failed before the library read a byte of the server: the system's
-    /// reason (refused, unreachable, reset), for which the library's own text carries a stale
-    /// error number, or the client's refusal of a malformed first packet.
-    std::optional<Error> failure{};
-    bool firstPacketSeen = false;
-    /// The length the first packet's header announces, and what it is.
-    std::uint32_t announcedLength = 0;
-    bool isError = false;
-    bool hasSqlState = false;
-};
-
-// The connection that openConnection is opening on this thread, if any.
-thread_local Opening* openingConnection = nullptr;
-
-// The protocol splits a packet of this length or more into several; a first packet is
-// never that long.
-constexpr std::uint32_t kSplitPacketLength = 0xFFFFFF;
-
-// Looks at the server's first packet, left in place for the library: its header (length and
-// number), its first byte and, for an error, its number and the "#" that starts a SQLSTATE.
-// Waits until those bytes are in (or the connection ends), however the server sends them.
-// A connection that failed before the first byte is failed here, with the system's reason.
-int peekAtFirstPacket(SocketHandle socket, int ready, int timeoutMs, Opening& opening) {
-    opening.firstPacketSeen = true;
-    const auto start = peekArriving(socket, 5, timeoutMs);
-    if (!start) {
-        opening.failure = systemError("connect to " + opening.shown, start.error());
-        return -1;
-    }
-    if (start->size() < 4) return ready;
-    const auto byte = [&](size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>((*start)[i]));
-    };
-    opening.announcedLength = byte(0) | byte(1) << 8 | byte(2) << 16;
-    if (opening.announcedLength >= kSplitPacketLength) {
-        // Refused here rather than left to the library, which may instead wait for ever for
-        // the 16 MB that were announced.
-        opening.failure = Error{"connect to " + opening.shown +
-                                ": the client refused the server's first packet as malformed "
-                                "(its header announces " +
-                                std::to_string(opening.announcedLength) + " bytes)"};
-        errno = EPROTO;
-        return -1;
-    }
-    opening.isError = start->size() >= 5 && byte(4) == 0xFF;
-    if (!opening.isError) return ready;
-    const auto bytes =
-        peekArriving(socket, std::min<std::size_t>(8, 4 + opening.announcedLength), timeoutMs);
-    opening.hasSqlState = bytes && bytes->size() >= 8 && (*bytes)[7] == '#';
-    return ready;
-}
-
-// The library's waits for its socket, with two additions while a connection is being
-// opened: a failed connect is reported with the system's reason, and once the connect has
-// completed, the first packet is looked at before the library reads it. The server always
-// speaks first, so waiting for it here is waiting the library would do next.
-int waitForServer(my_socket socket, my_bool forReading, int timeoutMs) {
-    const auto handle = static_cast<SocketHandle>(socket);
-    Opening* opening = openingConnection;
-    int failure = 0;
-    const int ready = waitForSocket(handle, forReading, timeoutMs, failure);
-    if (!opening) return ready;
-    if (failure != 0 && !opening->failure)
-        opening->failure = systemError("connect to " + opening->shown, failure);
-    if (ready <= 0 || forReading || opening->firstPacketSeen) return ready;
-    return peekAtFirstPacket(handle, ready, timeoutMs, *opening);
 }
 
 bool isServerError(unsigned code) {
@@ -151,29 +40,6 @@ Error serverError(unsigned code, const char* sqlstate, const char* message) {
     std::string text = "Error " + std::to_string(code);
     if (sqlstate && *sqlstate) text += std::string(" (") + sqlstate + ")";
     return {text + ": " + message, code};
-}
-
-// Whether the login failed before the client answered the greeting: the one packet read is
-// the greeting. No public call tells; this reads the library's packet counter (`net.pkt_nr`),
-// checked against MariaDB Connector/C 3.3 (as MariaDB 10.11 ships it). The refusal tests
-// against the test peer break if the counter changes its meaning.
-bool failedRightAfterGreeting(const MYSQL& mysql) {
-    return mysql.net.pkt_nr == 1;
-}
-
-// The refused method, as the library's message names it: "Authentication plugin 'NAME'
-// couldn't be found in restricted_auth plugin list." The library always names the method of
-// the server's greeting, read from the greeting's packet; that is the refused method only
-// when nothing was exchanged after the greeting. After a switch of methods the packet has
-// been overwritten and the name is garbage, and the switch's target is lost with it.
-std::string refusedMethod(const char* message) {
-    const std::string_view text = message;
-    const size_t open = text.find('\'');
-    const size_t close = text.find("' couldn't", open == std::string_view::npos ? 0 : open + 1);
-    if (open == std::string_view::npos || close == std::string_view::npos) return "";
-    const std::string_view name = text.substr(open + 1, close - open - 1);
-    if (name.empty() || name == "(null)" || isAllowedMethod(name)) return "";
-    return std::string(name);
 }
 
 Error loginFailure(MYSQL& mysql, const ServerAddress& address, const Opening& opening) {
@@ -199,18 +65,7 @@ Error loginFailure(MYSQL& mysql, const ServerAddress& address, const Opening& op
     }
     if (code == CR_SSL_CONNECTION_ERROR)
         return tlsFailure(mysql_error(&mysql), address.host, address.shown);
-    if (code == CR_PLUGIN_NOT_ALLOWED) {
-        // Only a refusal straight after the greeting names the method correctly; see
-        // refusedMethod.
-        const std::string method =
-            failedRightAfterGreeting(mysql) ? refusedMethod(mysql_error(&mysql)) : std::string();
-        if (method.empty())
-            return {"connect to " + address.shown +
-                    ": the server asked to switch to a login method other than " +
-                    loginMethodsText() + ", which is refused"};
-        return {"connect to " + address.shown + ": the server asked for the login method '" +
-                method + "', which is refused (only " + loginMethodsText() + " are used)"};
-    }
+    if (code == CR_PLUGIN_NOT_ALLOWED) return refusedMethodFailure(mysql, address.shown);
     if (isServerError(code)) {
         // In place of the greeting, only the server's packet tells whether it sent a state.
         const bool withoutState =
@@ -340,12 +195,14 @@ std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& lo
         return std::unexpected(applied.error());
 
     Opening opening{.shown = address.shown};
-    openingConnection = &opening;
-    const bool connected =
-        mysql_real_connect(mysql, address.host.c_str(), login.user.c_str(), login.password.c_str(),
-                           login.database.empty() ? nullptr : login.database.c_str(), address.port,
-                           nullptr, 0) != nullptr;
-    openingConnection = nullptr;
+    bool connected = false;
+    {
+        const WatchedOpening watched(opening);
+        connected = mysql_real_connect(mysql, address.host.c_str(), login.user.c_str(),
+                                       login.password.c_str(),
+                                       login.database.empty() ? nullptr : login.database.c_str(),
+                                       address.port, nullptr, 0) != nullptr;
+    }
     if (!connected) return std::unexpected(loginFailure(*mysql, address, opening));
 
     enableKeepAlive(static_cast<SocketHandle>(mysql_get_socket(mysql)));
