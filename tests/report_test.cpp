@@ -418,15 +418,18 @@ TEST_F(ReportTest, ACensusThatFailedPartWayIsNotADrop) {
 
 TEST_F(ReportTest, ShowsTheConfiguredSchemaAlone) {
     recordAWeek();
-    // Records of another schema, as a dump loaded here brings them along.
+    // Records of another schema, as a dump loaded here brings them along, and one filed under
+    // a key that names no day (32 December), as only a hand-made record can be.
     adminExecute({"INSERT INTO `" + schema_ +
                   "`.datastat (_catalog, _name, _count, _intday) VALUES ('a_copy', 'orders', "
-                  "5000, 261207), ('a_copy', 'elsewhere', 1, 261207)"});
+                  "5000, 261207), ('a_copy', 'elsewhere', 1, 261207), ('" + schema_ +
+                  "', 'undated', 1, 261232)"});
     const ProgramRun run = report("--days 7");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.starts_with(schema_ + ": ")) << run.out;
     EXPECT_NE(run.out.find("orders      300    +200"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("elsewhere"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("undated"), std::string::npos) << run.out;
     EXPECT_TRUE(std::regex_match(
         run.err, std::regex(kStamp +
                             "2 records of other schemas in datastat were left out: the "

@@ -2,6 +2,7 @@
 
 #include "census/census_days.h"
 #include "census/recording.h"
+#include "console/local_clock.h"
 #include "console/output.h"
 #include "console/visible_text.h"
 #include "datastat/growth_table.h"
@@ -59,15 +60,18 @@ std::string tableLine(const std::string& todayKey, const std::string& name, std:
 }
 
 std::expected<void, Error> recordGrowth(Database& database, const std::string& schema) {
-    const std::string today = TodayYYMMDD();
-    const std::string yesterday = YesterdayYYMMDD();
+    // One reading of the clock gives both keys: read twice, a run started on the stroke of
+    // midnight would file under the old day and compare with that same day.
+    const Day today = localToday();
+    const std::string todayKey = TodayYYMMDD(today);
+    const std::string yesterdayKey = YesterdayYYMMDD(today);
 
     // On a terminal the names show as text; redirected, they are written byte for byte.
     const NameForm names = isInteractive(Stream::Out) ? NameForm::Visible : NameForm::Stored;
 
     ensureGrowthTable(database);
     // Read to its end, yesterday's result is closed already when the listing starts.
-    const auto counts = loadYesterdayCounts(database, yesterday, names);
+    const auto counts = loadYesterdayCounts(database, yesterdayKey, names);
     if (!counts) return std::unexpected(counts.error());
 
     // The listing is read whole at once: the server would abort a stream whose rows wait
@@ -86,7 +90,8 @@ std::expected<void, Error> recordGrowth(Database& database, const std::string& s
         table->count = *count;
         if (auto recorded = recordTable(database, *table, *counts, today); !recorded)
             return std::unexpected(recorded.error());
-        writeText(Stream::Out, tableLine(today, shownName(table->name, names), table->count));
+        writeText(Stream::Out,
+                  tableLine(todayKey, shownName(table->name, names), table->count));
     }
     listing->close();
     database.close();

@@ -1,6 +1,6 @@
 #pragma once
 
-// The census's two day keys, read from the local clock (the codec is datastat/day_key.h).
+// The census's two day keys, both of one day (the codec is datastat/day_key.h).
 
 #include <string>
 
@@ -8,14 +8,10 @@
 
 namespace tablegrowth {
 
-/// The day key of the current local date ("240624"). Reads the clock when called; cannot fail.
-std::string TodayYYMMDD();
+/// The day key of `today` ("240624"), the local date the census runs on.
+std::string TodayYYMMDD(Day today);
 
-/// The day key of the local date one calendar day before the current one. Reads the clock
-/// when called, separately from TodayYYMMDD; cannot fail.
-std::string YesterdayYYMMDD();
-
-/// The day key of the calendar day before `today`: what YesterdayYYMMDD gives on `today`.
-std::string yesterdayKeyOf(Day today);
+/// The day key of the calendar day before `today` ("240623").
+std::string YesterdayYYMMDD(Day today);
 
 }  // namespace tablegrowth

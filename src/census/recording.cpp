@@ -29,7 +29,7 @@ std::expected<DayCounts, Error> loadYesterdayCounts(Database& database,
 }
 
 std::expected<void, Error> recordTable(Database& database, const CountedTable& table,
-                                       const DayCounts& yesterday, const std::string& todayKey) {
+                                       const DayCounts& yesterday, Day today) {
     return insertRecord(
         database,
         GrowthRecord{.schema = table.schema,
@@ -37,7 +37,7 @@ std::expected<void, Error> recordTable(Database& database, const CountedTable& t
                      .comment = table.comment,
                      .count = table.count,
                      .growth = growthSince(table.count, yesterday.find(table.name).value_or(0)),
-                     .dayKey = todayKey});
+                     .day = today});
 }
 
 std::int64_t growthSince(std::int64_t count, std::int64_t yesterdayCount) {

@@ -10,6 +10,7 @@
 #include "common/error.h"
 #include "console/visible_text.h"
 #include "datastat/day_counts.h"
+#include "datastat/day_key.h"
 #include "mysql/database.h"
 
 namespace tablegrowth {
@@ -32,11 +33,10 @@ struct CountedTable {
     std::int64_t count = 0;
 };
 
-/// Inserts the record of one table under `todayKey`, with its growth: the count minus
+/// Inserts the record of one table under the key of `today`, with its growth: the count minus
 /// yesterday's count for the name (0 when there is none).
 [[nodiscard]] std::expected<void, Error> recordTable(Database& database, const CountedTable& table,
-                                                     const DayCounts& yesterday,
-                                                     const std::string& todayKey);
+                                                     const DayCounts& yesterday, Day today);
 
 /// `count` minus `yesterdayCount`, or the nearest signed 64-bit value where the difference does
 /// not fit in one.

@@ -98,16 +98,8 @@ bool isContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// `_intday` as the six digits of its key: 90105 is "090105". A number of more digits (which
-// the census never files) stays as it is.
-std::string keyDigits(std::int64_t number) {
-    std::string digits = std::to_string(number);
-    if (number >= 0 && digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
-    return digits;
-}
-
-// The current row of kReadRecords.
-std::expected<GrowthRecord, Error> recordOf(const Rows& rows) {
+// The current row of kReadRecords; nullopt when its `_intday` names no day.
+std::expected<std::optional<GrowthRecord>, Error> recordOf(const Rows& rows) {
     GrowthRecord record;
     // A table made by hand may hold NULLs the tool's own never does.
     for (std::size_t column = kRecordSchema; column <= kRecordDay; ++column) {
@@ -131,9 +123,11 @@ std::expected<GrowthRecord, Error> recordOf(const Rows& rows) {
         if (!text) return std::unexpected(text.error());
         *value = std::move(*text);
     }
-    auto day = rows.integer(kRecordDay);
-    if (!day) return std::unexpected(day.error());
-    record.dayKey = keyDigits(*day);
+    auto key = rows.integer(kRecordDay);
+    if (!key) return std::unexpected(key.error());
+    const std::optional<Day> day = dayOfKey(*key);
+    if (!day) return std::nullopt;
+    record.day = *day;
     return record;
 }
 
@@ -146,7 +140,7 @@ void ensureGrowthTable(Database& database) {
 std::expected<void, Error> insertRecord(Database& database, const GrowthRecord& record) {
     return database.execute(
         kInsertRecord, {record.schema, record.name, storableComment(record.comment), record.count,
-                        record.growth, record.dayKey});
+                        record.growth, dayKeyOf(record.day)});
 }
 
 std::expected<DayCounts, Error> readDayCounts(Database& database, const std::string& dayKey) {
@@ -180,7 +174,7 @@ std::expected<void, Error> forEachRecord(Database& database, std::string_view sq
         if (!*more) return {};
         auto record = recordOf(*rows);
         if (!record) return std::unexpected(record.error());
-        take(std::move(*record));
+        if (*record) take(std::move(**record));
     }
 }
 

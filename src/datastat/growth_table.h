@@ -26,7 +26,7 @@ struct GrowthRecord {
     std::string comment{};      ///< `_comment`
     std::int64_t count = 0;     ///< `_count`: the table's rows at that census
     std::int64_t growth = 0;    ///< `_inccount`: count minus the previous day's count
-    std::string dayKey{};       ///< `_intday` as six digits ("090105"); see datastat/day_key.h
+    Day day{};                  ///< `_intday`: the day whose key it is filed under
     std::int64_t storedAt = 0;  ///< `_time` as Unix seconds, 0 when unknown; set by the server
 };
 
@@ -35,9 +35,9 @@ struct GrowthRecord {
 /// exists, and where it does not, the next read reports it.
 void ensureGrowthTable(Database& database);
 
-/// Inserts `record` (all but `id` and `storedAt`, which the server gives), its comment cut
-/// to what the column holds (storableComment). Fails as the handle does; the server refuses
-/// a count beyond the column's 32 bits.
+/// Inserts `record` (all but `id` and `storedAt`, which the server gives) under its day's key,
+/// bound as text ("090105"), its comment cut to what the column holds (storableComment).
+/// Fails as the handle does; the server refuses a count beyond the column's 32 bits.
 [[nodiscard]] std::expected<void, Error> insertRecord(Database& database,
                                                       const GrowthRecord& record);
 
@@ -48,7 +48,8 @@ void ensureGrowthTable(Database& database);
                                                             const std::string& dayKey);
 
 /// Hands each record filed under `firstDay` to `lastDay` (both included) to `take`, in the
-/// server's order (no order is asked for), streamed: never all in memory. Only reads. Fails
+/// server's order (no order is asked for), streamed: never all in memory. A record whose
+/// `_intday` names no day (month 13: only a hand-made one can) is left out. Only reads. Fails
 /// when the query or a row fails; isMissingTable tells a schema without `datastat`. A NULL
 /// where a record must hold a value names the record: "the datastat record with _id 17 has
 /// no _count (NULL)".

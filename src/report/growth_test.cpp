@@ -25,12 +25,12 @@ History week() {
                      .name = name,
                      .comment = std::string("comment of ") + name,
                      .count = count,
-                     .dayKey = std::to_string(key),
+                     .day = day(key),
                      .storedAt = 1000 + id});
     };
     for (int key : {261201, 261202, 261203, 261205, 261206, 261207}) {
         add("orders", 100 + (key - 261201) * 10, key);
-        add("gone", 500, key <= 261205 ? key : 0);  // day key 0 names no day: left out
+        if (key <= 261205) add("gone", 500, key);
         add("shrinking", 50 - (key - 261201), key);
         if (key >= 261205) add("fresh", 7, key);
     }
@@ -89,7 +89,8 @@ TEST(Summarize, StartsFromTheLastRecordBeforeTheWindowAndSetsDatastatApart) {
     auto add = [&](const char* name, std::int64_t count, const char* key,
                    const char* schema = "shop") {
         ++id;
-        builder.add({.id = id, .schema = schema, .name = name, .count = count, .dayKey = key});
+        builder.add(
+            {.id = id, .schema = schema, .name = name, .count = count, .day = *dayOfKey(key)});
     };
     add("items", 70, "261120");
     add("items", 80, "261125");  // the last record before the window
@@ -116,7 +117,8 @@ TEST(Summarize, ExtremeCountsNeitherOverflowNorTurnTheirSign) {
     HistoryBuilder builder("shop", day(261201), day(261202));
     std::int64_t id = 0;
     auto add = [&](const char* name, std::int64_t count, const char* key) {
-        builder.add({.id = ++id, .schema = "shop", .name = name, .count = count, .dayKey = key});
+        builder.add(
+            {.id = ++id, .schema = "shop", .name = name, .count = count, .day = *dayOfKey(key)});
     };
     add("huge", -5'000'000'000'000'000'000, "261201");
     add("huge", 5'000'000'000'000'000'000, "261202");
@@ -144,7 +146,7 @@ TEST(DayRows, ChangeAndDaysSinceThePreviousRecord) {
     EXPECT_EQ(*rows[3].change, 20);  // over the missed day
     EXPECT_EQ(*rows[3].days, 2);
     EXPECT_EQ(rows[5].rows, 300);
-    EXPECT_EQ(history.newestRecordAt, 1000 + 22);  // the last record of the window
+    EXPECT_EQ(history.newestRecordAt, 1000 + 20);  // the last record of the window
 }
 
 TEST(HistoryBuilder, TheRecordWithTheHighestIdWinsWhateverTheOrderOfTheRows) {
@@ -156,7 +158,7 @@ TEST(HistoryBuilder, TheRecordWithTheHighestIdWinsWhateverTheOrderOfTheRows) {
                      .name = "orders",
                      .comment = comment,
                      .count = count,
-                     .dayKey = "261207",
+                     .day = day(261207),
                      .storedAt = 1000 + id});
     };
     add(9, 300, "newest");

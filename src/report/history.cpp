@@ -30,15 +30,15 @@ void HistoryBuilder::add(const GrowthRecord& record) {
         ++otherSchemasRecords_;
         return;
     }
-    const std::optional<Day> day = dayOfKey(record.dayKey);
-    if (!day || *day > lastDay_) return;
+    const Day day = record.day;
+    if (day > lastDay_) return;
     Table& table = tables_[record.name];
-    if (*day < firstDay_) {
+    if (day < firstDay_) {
         // The latest day wins, and on one day the highest id.
-        if (!table.before || *day > table.beforeDay ||
-            (*day == table.beforeDay && record.id > table.before->id)) {
+        if (!table.before || day > table.beforeDay ||
+            (day == table.beforeDay && record.id > table.before->id)) {
             table.before = Entry{record.id, record.count, record.storedAt};
-            table.beforeDay = *day;
+            table.beforeDay = day;
         }
         return;
     }
@@ -48,7 +48,7 @@ void HistoryBuilder::add(const GrowthRecord& record) {
         table.comment = record.comment;
     }
     const Entry entry{record.id, record.count, record.storedAt};
-    auto [kept, added] = table.days.try_emplace(*day, entry);
+    auto [kept, added] = table.days.try_emplace(day, entry);
     if (!added && record.id > kept->second.id) kept->second = entry;
     if (record.storedAt > newestRecordAt_) newestRecordAt_ = record.storedAt;
 }

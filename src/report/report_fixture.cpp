@@ -15,7 +15,7 @@ History fixtureHistory() {
                      .name = name,
                      .comment = comment,
                      .count = count,
-                     .dayKey = key,
+                     .day = *dayOfKey(key),
                      .storedAt = 1796000000 + id});
     };
     // Before the window: where "archive" starts, and a table dropped long ago.
