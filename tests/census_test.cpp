@@ -30,6 +30,7 @@ using testing::adminExecute;
 using testing::adminLogin;
 using testing::kStamp;
 using testing::ProgramRun;
+using testing::RunOptions;
 using testing::runProgram;
 using testing::sandbox;
 using testing::writeAppYml;
@@ -52,19 +53,10 @@ protected:
         writeAppYml(folder_, mysql);
     }
 
-    // Runs the program, on the day `fakeDay` ("2024-02-29") when given, with the variables of
-    // `environment` ("TZ=UTC") set. Checks that no output shows the password.
-    // `redirect` adds redirections of the program's streams ("<&- >&-"), `arguments` the
-    // program's arguments, as the shell reads them.
-    ProgramRun run(const std::string& fakeDay = "", const std::string& password = "",
-                   const std::string& environment = "", const std::string& redirect = "",
-                   const std::string& arguments = "") {
-        const ProgramRun result =
-            runProgram(TABLEGROWTH_BINARY, folder_,
-                       {.arguments = arguments,
-                        .fakeTime = fakeDay.empty() ? "" : fakeDay + " 12:00:00",
-                        .environment = environment,
-                        .redirect = redirect});
+    // Runs the program as `options` say; checks that no output shows the sandbox's password or
+    // `password`.
+    ProgramRun run(const RunOptions& options = {}, const std::string& password = "") {
+        const ProgramRun result = runProgram(TABLEGROWTH_BINARY, folder_, options);
         for (const std::string& secret : {sandbox().password, password}) {
             if (secret.empty()) continue;
             EXPECT_EQ(result.out.find(secret), std::string::npos) << "password on standard output";
@@ -72,6 +64,11 @@ protected:
         }
         return result;
     }
+
+    // A run at noon of `day` ("2024-02-29").
+    ProgramRun runOn(const std::string& day) { return run({.fakeTime = noonOf(day)}); }
+
+    static std::string noonOf(const std::string& day) { return day + " 12:00:00"; }
 
     // Runs the program with descriptor `fd` (1 or 2) the writing end of a pipe whose reader has
     // gone; the other stream goes to its file. Returns the exit status, 128 + N for signal N.
@@ -98,13 +95,8 @@ protected:
         ::waitpid(child, &raw, 0);
         ProgramRun result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        for (const auto& [name, text] :
-             {std::pair{"stdout.txt", &result.out}, {"stderr.txt", &result.err}}) {
-            std::ifstream in(folder_ / name);
-            std::stringstream content;
-            content << in.rdbuf();
-            *text = content.str();
-        }
+        result.out = testing::fileText(folder_ / "stdout.txt");
+        result.err = testing::fileText(folder_ / "stderr.txt");
         return result;
     }
 
@@ -150,7 +142,7 @@ protected:
 TEST_F(CensusTest, FirstRunCreatesTheTableAndRecordsEveryBaseTable) {
     sql({"CREATE TABLE items (id INT) COMMENT '商品'", "INSERT INTO items VALUES (1), (2), (3)",
          "CREATE TABLE orders (id INT)", "CREATE VIEW items_view AS SELECT * FROM items"});
-    const ProgramRun result = run("2024-06-24");
+    const ProgramRun result = runOn("2024-06-24");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
 
@@ -201,12 +193,12 @@ TEST_F(CensusTest, GrowthIsMeasuredAgainstTheDayBeforeAcrossMonthEndsAndLeapDays
     sql({"CREATE TABLE items (id INT)", "INSERT INTO items VALUES (1), (2), (3)",
          "CREATE TABLE orders (id INT)", "INSERT INTO orders VALUES (1), (2)"});
     // Two runs on the 28th with different counts: the one read last wins.
-    ASSERT_EQ(run("2024-02-28").status, 0);
+    ASSERT_EQ(runOn("2024-02-28").status, 0);
     sql({"INSERT INTO items VALUES (4)"});
-    ASSERT_EQ(run("2024-02-28").status, 0);
+    ASSERT_EQ(runOn("2024-02-28").status, 0);
 
     sql({"INSERT INTO items VALUES (5), (6)", "DELETE FROM orders"});
-    const ProgramRun leapDay = run("2024-02-29");
+    const ProgramRun leapDay = runOn("2024-02-29");
     EXPECT_EQ(leapDay.status, 0) << leapDay.err;
     // What datastat held when it counted itself depends on where the server listed it.
     EXPECT_EQ(leapDay.out.substr(0, leapDay.out.find('\n')),
@@ -218,7 +210,7 @@ TEST_F(CensusTest, GrowthIsMeasuredAgainstTheDayBeforeAcrossMonthEndsAndLeapDays
     EXPECT_NE(std::find(stored.begin(), stored.end(), "orders||0|-2|240229"), stored.end());
 
     // The next day is in March, and its yesterday is the leap day.
-    const ProgramRun march = run("2024-03-01");
+    const ProgramRun march = runOn("2024-03-01");
     EXPECT_EQ(march.status, 0) << march.err;
     EXPECT_EQ(march.out.substr(0, march.out.find('\n')),
               "map[datastat:" + lastCount("datastat", "240229") + " items:6 orders:0]");
@@ -226,7 +218,7 @@ TEST_F(CensusTest, GrowthIsMeasuredAgainstTheDayBeforeAcrossMonthEndsAndLeapDays
     EXPECT_NE(std::find(stored.begin(), stored.end(), "items||6|0|240301"), stored.end());
 
     // A day without a run before it starts from nothing again.
-    const ProgramRun later = run("2024-03-05");
+    const ProgramRun later = runOn("2024-03-05");
     EXPECT_EQ(later.out.substr(0, later.out.find('\n')), "map[]");
     stored = records();
     EXPECT_NE(std::find(stored.begin(), stored.end(), "items||6|6|240305"), stored.end());
@@ -235,9 +227,9 @@ TEST_F(CensusTest, GrowthIsMeasuredAgainstTheDayBeforeAcrossMonthEndsAndLeapDays
 TEST_F(CensusTest, EqualRecordsOfOneDayCollapse) {
     sql({"CREATE TABLE items (id INT)", "INSERT INTO items VALUES (1)",
          "CREATE TABLE datastat_copy (id INT)"});
-    ASSERT_EQ(run("2025-01-01").status, 0);
-    ASSERT_EQ(run("2025-01-01").status, 0);
-    const ProgramRun next = run("2025-01-02");
+    ASSERT_EQ(runOn("2025-01-01").status, 0);
+    ASSERT_EQ(runOn("2025-01-01").status, 0);
+    const ProgramRun next = runOn("2025-01-02");
     EXPECT_EQ(next.status, 0);
     // items was recorded twice with 1: one entry; datastat twice with different counts: the
     // last wins.
@@ -251,8 +243,8 @@ TEST_F(CensusTest, NamesThatDifferInCaseOrAccentsKeepTheirOwnYesterday) {
          "CREATE TABLE caset (i INT)", "INSERT INTO cafe VALUES (1), (2)",
          "INSERT INTO `café` VALUES (1), (2)", "INSERT INTO CaseT VALUES (1)",
          "INSERT INTO caset VALUES (1)"});
-    ASSERT_EQ(run("2025-03-10").status, 0);
-    const ProgramRun next = run("2025-03-11");
+    ASSERT_EQ(runOn("2025-03-10").status, 0);
+    const ProgramRun next = runOn("2025-03-11");
     ASSERT_EQ(next.status, 0) << next.err;
     EXPECT_EQ(
         next.out.substr(0, next.out.find('\n')),
@@ -269,7 +261,7 @@ TEST_F(CensusTest, HelpAndVersionAnswerWithoutReadingTheSettingsOrConnecting) {
     std::ofstream(folder_ / "app.yml") << "mysql: [unreadable\n";
     for (const std::string argument : {"--help", "-h", "--version", "-V"}) {
         SCOPED_TRACE(argument);
-        const ProgramRun result = run("", "", "", "", argument);
+        const ProgramRun result = run({.arguments = argument});
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
         const bool usage = argument.find('h') != std::string::npos;
@@ -283,7 +275,7 @@ TEST_F(CensusTest, HelpAndVersionAnswerWithoutReadingTheSettingsOrConnecting) {
 }
 
 TEST_F(CensusTest, OtherArgumentsAreIgnoredAndNamedInTheLog) {
-    const ProgramRun result = run("2025-03-10", "", "", "", "--days 7");
+    const ProgramRun result = run({.arguments = "--days 7", .fakeTime = noonOf("2025-03-10")});
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(
         std::regex_match(result.err, std::regex(kStamp + "arguments are ignored: --days 7\n")))
@@ -295,7 +287,7 @@ TEST_F(CensusTest, NamesWithBackticksBlanksAndChineseAreCounted) {
     sql({"CREATE TABLE `we``ird name` (id INT) COMMENT 'back`tick'",
          "INSERT INTO `we``ird name` VALUES (1), (2)",
          "CREATE TABLE `数据 表` (id INT) COMMENT '中文注释'", "INSERT INTO `数据 表` VALUES (1)"});
-    const ProgramRun result = run("2009-01-05");
+    const ProgramRun result = runOn("2009-01-05");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("090105-we`ird name : [2] \t:2\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("090105-数据 表 : [1] \t:1\n"), std::string::npos) << result.out;
@@ -312,7 +304,7 @@ TEST_F(CensusTest, LongCommentsAreStoredCutInsteadOfFailingTheRun) {
     comment = "😀" + comment;
     sql({"CREATE TABLE a_long (id INT) COMMENT '" + comment + "'",
          "CREATE TABLE b_after (id INT)"});
-    const ProgramRun result = run("2024-06-24");
+    const ProgramRun result = runOn("2024-06-24");
     EXPECT_EQ(result.status, 0) << result.err;
     std::string stored = "?";
     for (int i = 0; stored.size() < 1 + 63 * 3; ++i)
@@ -325,7 +317,7 @@ TEST_F(CensusTest, LongCommentsAreStoredCutInsteadOfFailingTheRun) {
 
 TEST_F(CensusTest, DatabaseFailuresEndTheRunWithOneLogLine) {
     writeConfig(sandbox().user, "wrong-Password-42");
-    expectFailure(run("", "wrong-Password-42"),
+    expectFailure(run({}, "wrong-Password-42"),
                   "Error 1045 \\(28000\\): Access denied for user 'sandbox_admin'@'[^']+' "
                   "\\(using password: YES\\)",
                   "");
@@ -335,14 +327,14 @@ TEST_F(CensusTest, DatabaseFailuresEndTheRunWithOneLogLine) {
                   "GRANT SELECT ON `" + schema_ + "`.* TO 'tg_reader'@'%'"});
     writeConfig("tg_reader", "reader-Pass-1");
     // May not create datastat: the load reports the missing table.
-    expectFailure(run("", "reader-Pass-1"),
+    expectFailure(run({}, "reader-Pass-1"),
                   "Error 1146 \\(42S02\\): Table '" + schema_ + ".datastat' doesn't exist", "");
 
     // May read datastat but not add to it: the first insert ends the run.
     writeConfig(sandbox().user, sandbox().password);
-    ASSERT_EQ(run("2024-06-23").status, 0);
+    ASSERT_EQ(runOn("2024-06-23").status, 0);
     writeConfig("tg_reader", "reader-Pass-1");
-    expectFailure(run("2024-06-24", "reader-Pass-1"),
+    expectFailure(run({.fakeTime = noonOf("2024-06-24")}, "reader-Pass-1"),
                   "Error 1142 \\(42000\\): INSERT command denied to user 'tg_reader'@'[^']+' for "
                   "table `" +
                       schema_ + "`.`datastat`",
@@ -397,7 +389,7 @@ TEST_F(CensusTest, DayKeysFollowTheSystemsTimeZoneNotTz) {
     const std::string today = testing::runCommand("env -u TZ date +%y%m%d");
     for (const std::string zone : {"Pacific/Kiritimati", "Etc/GMT+12"}) {
         // Fourteen hours ahead and twelve behind: one of them is on another date than UTC.
-        const ProgramRun result = run("", "", "TZ=" + zone);
+        const ProgramRun result = run({.environment = "TZ=" + zone});
         EXPECT_EQ(result.status, 0);
         EXPECT_NE(result.out.find("\n" + today.substr(0, 6) + "-items : [0]"), std::string::npos)
             << zone << ": " << result.out;
@@ -414,7 +406,7 @@ TEST_F(CensusTest, ClientLibraryVariablesChangeNothing) {
         "LIBMYSQL_PLUGINS=" +
         plugin.stem().string() + " MARIADB_PLUGIN_DIR=" + plugin.parent_path().string() +
         " TABLEGROWTH_TEST_MARK=" + mark.string();
-    const ProgramRun result = run("", "", environment);
+    const ProgramRun result = run({.environment = environment});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_NE(result.out.find("-items : [1] \t:1\n"), std::string::npos) << result.out;
@@ -423,7 +415,7 @@ TEST_F(CensusTest, ClientLibraryVariablesChangeNothing) {
 
 TEST_F(CensusTest, NamesReachATerminalAsTextAndAPipeAsTheyAre) {
     sql({"CREATE TABLE `evil\x1b]52;c;b3duZWQ=\x07\x1b[2J\xe2\x80\xae` (id INT)"});
-    ASSERT_EQ(run("2024-06-23").status, 0);
+    ASSERT_EQ(runOn("2024-06-23").status, 0);
     // On a terminal (a pseudo-terminal that `script` gives it) and into a pipe, a day later.
     std::ofstream(folder_ / "run.sh") << "ASAN_OPTIONS=verify_asan_link_order=0 faketime "
                                          "'2024-06-24 12:00:00' "
@@ -449,8 +441,8 @@ TEST_F(CensusTest, OpenSslConfigurationOfTheEnvironmentIsNotLoaded) {
            "[marker]\nmodule = "
         << TABLEGROWTH_MARKER_PLUGIN << "\nactivate = 1\n";
     const ProgramRun result =
-        run("", "", "OPENSSL_CONF=" + (folder_ / "openssl.cnf").string() +
-                        " TABLEGROWTH_TEST_MARK=" + mark.string());
+        run({.environment = "OPENSSL_CONF=" + (folder_ / "openssl.cnf").string() +
+                            " TABLEGROWTH_TEST_MARK=" + mark.string()});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_FALSE(fs::exists(mark)) << "the module OPENSSL_CONF names was loaded";
 }
@@ -467,14 +459,14 @@ TEST_F(CensusTest, BadConfigurationIsLoggedAndTheRunGoesOn) {
 TEST_F(CensusTest, TableDroppedAfterTheListingEndsTheRunAtItsCount) {
     sql({"CREATE TABLE t1 (id INT)", "CREATE TABLE t2 (id INT)", "INSERT INTO t1 VALUES (1)",
          "INSERT INTO t2 VALUES (1)"});
-    ASSERT_EQ(run("2024-06-23").status, 0);  // datastat exists from here on
+    ASSERT_EQ(runOn("2024-06-23").status, 0);  // datastat exists from here on
 
     // Holding both tables locked, the test sees which one the run counts first, and drops
     // the other before letting the count go on.
     Database locker(adminLogin(schema_));
     ASSERT_TRUE(locker.execute("LOCK TABLES t1 WRITE, t2 WRITE").has_value());
     ProgramRun result;
-    std::thread runner([&] { result = run("2024-06-24"); });
+    std::thread runner([&] { result = runOn("2024-06-24"); });
     std::string waitingOn;
     for (int i = 0; i < 500 && waitingOn.empty(); ++i) {
         Database watcher(adminLogin());
@@ -517,7 +509,7 @@ TEST_F(CensusTest, ClosedStandardStreamsAreNotTakenOverByTheConnection) {
         SCOPED_TRACE(closed);
         sql({"DROP TABLE IF EXISTS datastat"});
         // Today's date: the clock-faking wrapper itself needs its standard streams.
-        const ProgramRun result = run("", "", "", closed);
+        const ProgramRun result = run({.redirect = closed});
         EXPECT_EQ(result.status, 0);
         const std::vector<std::string> stored = records();
         EXPECT_EQ(stored.size(), 2u);
@@ -569,7 +561,7 @@ TEST_F(SlowCensusTest, OneSlowTableDoesNotEndTheListingOfABigSchema) {
     Database locker(adminLogin(schema_));
     ASSERT_TRUE(locker.execute("LOCK TABLES `" + first + "` WRITE").has_value());
     ProgramRun result;
-    std::thread runner([&] { result = run("2024-06-24"); });
+    std::thread runner([&] { result = runOn("2024-06-24"); });
     bool waiting = false;
     for (int i = 0; i < 1000 && !waiting; ++i) {
         Database watcher(adminLogin());
@@ -600,7 +592,7 @@ TEST_F(CensusTest, LostOutputFailsTheRunAfterEveryTableIsRecorded) {
         sql({"DELETE FROM datastat"});
     };
 
-    expectFailure(run("2024-06-24", "", "", ">/dev/full"),
+    expectFailure(run({.fakeTime = noonOf("2024-06-24"), .redirect = ">/dev/full"}),
                   "write standard output: No space left on device");
     expectAllRecorded();
 

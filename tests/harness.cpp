@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "mysql/database.h"
 #include "sandbox.h"
@@ -11,8 +10,6 @@
 namespace tablegrowth::testing {
 
 namespace fs = std::filesystem;
-
-const std::string kStamp = "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
 
 ProgramRun runProgram(const std::string& binary, const fs::path& folder,
                       const RunOptions& options) {
@@ -25,18 +22,8 @@ ProgramRun runProgram(const std::string& binary, const fs::path& folder,
     run.out = runCommand("cd '" + folder.string() + "' && " + options.environment + " " + clock +
                              binary + " " + options.arguments + " 2>stderr.txt " + options.redirect,
                          &run.status);
-    std::ifstream err(folder / "stderr.txt");
-    std::stringstream text;
-    text << err.rdbuf();
-    run.err = text.str();
+    run.err = fileText(folder / "stderr.txt");
     return run;
-}
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void writeAppYml(const fs::path& folder, const Mysql& mysql) {

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "configuration/config.h"
+#include "test_text.h"
 
 namespace tablegrowth::testing {
-
-/// A log entry's time stamp as a regular expression: "2026/12/16 09:00:01 ".
-extern const std::string kStamp;
 
 /// What a run of one of the programs left behind.
 struct ProgramRun {
@@ -34,9 +32,6 @@ struct RunOptions {
 /// Runs `binary` in `folder` through the shell, its standard error into a file there.
 ProgramRun runProgram(const std::string& binary, const std::filesystem::path& folder,
                       const RunOptions& options = {});
-
-/// The whole content of the file at `path`; empty when it cannot be read.
-std::string fileText(const std::filesystem::path& path);
 
 /// Writes `folder`/app.yml with every setting of `mysql`, each in double quotes (the TLS
 /// settings only when set).

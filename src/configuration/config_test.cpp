@@ -7,6 +7,8 @@
 #include <regex>
 #include <string>
 
+#include "test_text.h"
+
 namespace tablegrowth {
 namespace {
 
@@ -14,14 +16,14 @@ namespace fs = std::filesystem;
 
 // Runs loadConfig in a fresh working directory holding `content` as app.yml (no file when
 // `content` is null) and returns what it wrote to standard error.
-class LoadConfig : public testing::Test {
+class LoadConfig : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_ = fs::current_path();
         directory_ = fs::temp_directory_path() /
                      ("tablegrowth-config-" +
                       std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                      testing::UnitTest::GetInstance()->current_test_info()->name());
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(directory_);
         fs::create_directories(directory_);
         fs::current_path(directory_);
@@ -35,15 +37,15 @@ protected:
 
     std::string load(const char* content) {
         if (content) std::ofstream("app.yml", std::ios::binary) << content;
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         loadConfig();
-        return testing::internal::GetCapturedStderr();
+        return ::testing::internal::GetCapturedStderr();
     }
 
     fs::path previous_, directory_;
 };
 
-const std::string kStamp = "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
+using tablegrowth::testing::kStamp;
 
 TEST_F(LoadConfig, MissingFileLogsOneEntryAndLeavesTheRecordEmpty) {
     const std::string log = load(nullptr);

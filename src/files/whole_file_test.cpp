@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_text.h"
+
 namespace tablegrowth {
 namespace {
 
@@ -36,13 +38,6 @@ protected:
         fs::create_directories(folder_);
     }
     void TearDown() override { fs::remove_all(folder_); }
-
-    static std::string contentOf(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     // The folder's entries by name, to see that nothing was left behind.
     std::vector<std::string> entries() const {
@@ -89,7 +84,7 @@ TEST_F(FileWriterTest, ReplacesTheFileWholeAndLeavesNothingBehind) {
     const fs::path target = folder_ / "report.html";
     std::ofstream(target) << "old page";
     ASSERT_TRUE(writeFileWhole(target.string(), "new page").has_value());
-    EXPECT_EQ(contentOf(target), "new page");
+    EXPECT_EQ(testing::fileText(target), "new page");
     EXPECT_EQ(entries(), std::vector<std::string>{"report.html"});
 }
 
@@ -123,7 +118,7 @@ TEST_F(FileWriterTest, EachFailingStepIsNamedAndTheTargetIsKept) {
     std::signal(SIGXFSZ, previousHandler);
     ASSERT_FALSE(written.has_value());
     EXPECT_EQ(written.error().message, "write " + target.string() + ": File too large");
-    EXPECT_EQ(contentOf(target), "old");
+    EXPECT_EQ(testing::fileText(target), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"report.html"}) << "no temporary file stays";
 }
 
@@ -134,8 +129,8 @@ TEST_F(FileWriterTest, NothingPlantedInTheFolderRedirectsTheWrite) {
     fs::create_symlink(victim, folder_ / "report.html.tmp");
     const fs::path target = folder_ / "report.html";
     ASSERT_TRUE(writeFileWhole(target.string(), "page").has_value());
-    EXPECT_EQ(contentOf(victim), "mysql:\n");
-    EXPECT_EQ(contentOf(target), "page");
+    EXPECT_EQ(testing::fileText(victim), "mysql:\n");
+    EXPECT_EQ(testing::fileText(target), "page");
 }
 
 TEST_F(FileWriterTest, KeepsTheReplacedFilesPermissions) {
@@ -154,12 +149,12 @@ TEST_F(FileWriterTest, ALinkIsFollowedAndStays) {
     fs::create_symlink("real.html", link);
     ASSERT_TRUE(writeFileWhole(link.string(), "new").has_value());
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(contentOf(real), "new");
+    EXPECT_EQ(testing::fileText(real), "new");
     // A dangling link makes the file it names.
     fs::create_symlink("later.html", folder_ / "dangling.html");
     ASSERT_TRUE(writeFileWhole((folder_ / "dangling.html").string(), "made").has_value());
     EXPECT_TRUE(fs::is_symlink(folder_ / "dangling.html"));
-    EXPECT_EQ(contentOf(folder_ / "later.html"), "made");
+    EXPECT_EQ(testing::fileText(folder_ / "later.html"), "made");
 }
 
 TEST_F(FileWriterTest, ALinkOfAnotherAccountIsNotFollowed) {
@@ -201,7 +196,7 @@ TEST_F(FileWriterTest, ALinkOfAnotherAccountIsNotFollowed) {
                                            " is a symbolic link of another account; it is not "
                                            "followed");
 
-    EXPECT_EQ(contentOf(victim), "precious");
+    EXPECT_EQ(testing::fileText(victim), "precious");
     EXPECT_FALSE(fs::exists(elsewhere / "new-file"));
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(drop))
@@ -224,7 +219,7 @@ TEST_F(FileWriterTest, LinksOfTheAccountItselfAndOfRootAreFollowed) {
         SCOPED_TRACE(link);
         const std::string path = (folder_ / link).string();
         EXPECT_EQ(writeAs(*other, [&] { return writeFileWhole(path, link).has_value(); }), 0);
-        EXPECT_EQ(contentOf(real), link);
+        EXPECT_EQ(testing::fileText(real), link);
         EXPECT_TRUE(fs::is_symlink(folder_ / link));
     }
 }
@@ -246,8 +241,8 @@ TEST_F(FileWriterTest, TheProcesssOwnStreamsAreTheirDescriptors) {
     }
     ::close(appending);
     ::close(atOffset);
-    EXPECT_EQ(contentOf(log), "earlier line\n/dev/fd/\n/proc/self/fd/\n");
-    EXPECT_EQ(contentOf(page), "report\n/dev/fd/\n/proc/self/fd/\n");
+    EXPECT_EQ(testing::fileText(log), "earlier line\n/dev/fd/\n/proc/self/fd/\n");
+    EXPECT_EQ(testing::fileText(page), "report\n/dev/fd/\n/proc/self/fd/\n");
     // A link of the account's own to a stream is the stream too.
     fs::create_symlink("/dev/fd/" + std::to_string(STDERR_FILENO), folder_ / "to-stderr");
     const int savedStderr = ::dup(STDERR_FILENO);
@@ -258,7 +253,7 @@ TEST_F(FileWriterTest, TheProcesssOwnStreamsAreTheirDescriptors) {
     ::close(savedStderr);
     ::close(logAgain);
     EXPECT_TRUE(linked.has_value());
-    EXPECT_EQ(contentOf(log), "earlier line\n/dev/fd/\n/proc/self/fd/\nlinked\n");
+    EXPECT_EQ(testing::fileText(log), "earlier line\n/dev/fd/\n/proc/self/fd/\nlinked\n");
 
     const auto closed = writeFileWhole("/dev/fd/987", "text");
     ASSERT_FALSE(closed.has_value());
@@ -283,7 +278,7 @@ TEST_F(FileWriterTest, KeepsTheReplacedFilesAclAndExtendedAttributes) {
     ASSERT_FALSE(acl.empty());
 
     ASSERT_TRUE(writeFileWhole(target.string(), "new").has_value());
-    EXPECT_EQ(contentOf(target), "new");
+    EXPECT_EQ(testing::fileText(target), "new");
     EXPECT_EQ(attribute("system.posix_acl_access"), acl);
     EXPECT_EQ(attribute("user.origin"), "census");
     EXPECT_EQ(fs::status(target).permissions(),
@@ -330,7 +325,7 @@ TEST_F(FileWriterTest, DevicesAndFifosAreWrittenAsTheyAre) {
     const fs::path fifo = folder_ / "metrics.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string received;
-    std::thread reader([&] { received = contentOf(fifo); });
+    std::thread reader([&] { received = testing::fileText(fifo); });
     const auto written = writeFileWhole(fifo.string(), "through the pipe");
     reader.join();
     ASSERT_TRUE(written.has_value()) << written.error().message;
@@ -350,7 +345,7 @@ TEST_F(FileWriterTest, WritersAtOnceEachReplaceTheFileWhole) {
     }
     for (auto& writer : writers) writer.join();
     for (const std::string& failure : failures) EXPECT_EQ(failure, "");
-    const std::string content = contentOf(target);
+    const std::string content = testing::fileText(target);
     ASSERT_EQ(content.size(), 200000u);
     EXPECT_EQ(content, std::string(200000, content[0])) << "one writer's text, whole";
     EXPECT_EQ(entries(), std::vector<std::string>{"report.html"});

@@ -4,21 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "report/report_fixture.h"
+#include "test_text.h"
 
 namespace tablegrowth {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(HtmlReport, ShowsTheFixtureWhole) {
     // The page is long: it is kept beside this test. When a change to the page is meant,
@@ -26,7 +19,7 @@ TEST(HtmlReport, ShowsTheFixtureWhole) {
     const fs::path expected =
         fs::path(TABLEGROWTH_SOURCE_DIR) / "src/report/testdata/fixture_report.html";
     const std::string page = htmlReport(summarize(testing::fixtureHistory()), 20, 1796050000);
-    if (page != fileText(expected)) {
+    if (page != testing::fileText(expected)) {
         const fs::path written = fs::path(::testing::TempDir()) / "fixture_report.html";
         std::ofstream(written, std::ios::binary) << page;
         ADD_FAILURE() << "the page differs from " << expected << "; it is in " << written;
