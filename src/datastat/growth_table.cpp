@@ -20,6 +20,9 @@ constexpr std::string_view kCreateTable =
 constexpr std::string_view kInsertRecord =
     "INSERT INTO `datastat` (_catalog, _name, _comment, _count, _inccount, _intday) "
     "VALUES (?, ?, ?, ?, ?, ?);";
+constexpr std::string_view kInsertRecordAt =
+    "INSERT INTO `datastat` (_catalog, _name, _comment, _count, _inccount, _intday, _time) "
+    "VALUES (?, ?, ?, ?, ?, ?, FROM_UNIXTIME(?));";
 
 // The name is compared as bytes: under the column's case- and accent-insensitive collation
 // DISTINCT folds "cafe" and "café" (or "CaseT" and "caset") into one row when their counts
@@ -138,9 +141,11 @@ void ensureGrowthTable(Database& database) {
 }
 
 std::expected<void, Error> insertRecord(Database& database, const GrowthRecord& record) {
-    return database.execute(
-        kInsertRecord, {record.schema, record.name, storableComment(record.comment), record.count,
-                        record.growth, dayKeyOf(record.day)});
+    std::vector<BoundValue> values = {record.schema, record.name, storableComment(record.comment),
+                                      record.count,  record.growth, dayKeyOf(record.day)};
+    if (record.storedAt == 0) return database.execute(kInsertRecord, values);
+    values.emplace_back(record.storedAt);
+    return database.execute(kInsertRecordAt, values);
 }
 
 std::expected<DayCounts, Error> readDayCounts(Database& database, const std::string& dayKey) {

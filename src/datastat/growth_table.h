@@ -27,7 +27,7 @@ struct GrowthRecord {
     std::int64_t count = 0;     ///< `_count`: the table's rows at that census
     std::int64_t growth = 0;    ///< `_inccount`: count minus the previous day's count
     Day day{};                  ///< `_intday`: the day whose key it is filed under
-    std::int64_t storedAt = 0;  ///< `_time` as Unix seconds, 0 when unknown; set by the server
+    std::int64_t storedAt = 0;  ///< `_time` as Unix seconds, 0 when unknown (see insertRecord)
 };
 
 /// Creates `datastat` in the handle's schema unless a table of that name exists. The outcome
@@ -35,9 +35,12 @@ struct GrowthRecord {
 /// exists, and where it does not, the next read reports it.
 void ensureGrowthTable(Database& database);
 
-/// Inserts `record` (all but `id` and `storedAt`, which the server gives) under its day's key,
-/// bound as text ("090105"), its comment cut to what the column holds (storableComment).
-/// Fails as the handle does; the server refuses a count beyond the column's 32 bits.
+/// Inserts `record` (all but `id`, which the server gives) under its day's key, bound as text
+/// ("090105"), its comment cut to what the column holds (storableComment). A `storedAt` of 0
+/// leaves `_time` to the server (the moment of the insert), as the census does; another sets
+/// it to that moment, as the session's time zone shows it (within the server's TIMESTAMP
+/// range: a record laid down for another day). Fails as the handle does; the server refuses a
+/// count beyond the column's 32 bits.
 [[nodiscard]] std::expected<void, Error> insertRecord(Database& database,
                                                       const GrowthRecord& record);
 

@@ -1,0 +1,304 @@
+// The report end to end: each of its forms over one week of records (terminal, one table,
+// CSV, metrics, the page in a browser).
+
+#include "report_run.h"
+
+namespace tablegrowth {
+namespace {
+
+TEST_F(ReportTest, TerminalReportRanksTablesByGrowth) {
+    recordAWeek();
+    const ProgramRun run = report("--days 7");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string title =
+        "tg_report_TerminalReportRanksTablesByGrowth: 2026-12-01 to 2026-12-07 "
+        "(7 days, 6 with a census), 4 tables, 865 rows (+215)\n"
+        "incomplete census 2026-12-06: 1 of 4 tables not recorded\n";
+    EXPECT_EQ(run.out, title +
+                           "table      rows  change  per day        %  trend\n"
+                           "orders      300    +200    +33.3  +200.0%  ▁▁▂▂▃█\n"
+                           "new_table    21     +21     +3.5              ▁▅█  new\n"
+                           "客户表       44      -6     -1.0   -12.0%  █▇▆▃▂▁  shrinking\n"
+                           "old_log     500       0      0.0     0.0%  ▁▁▁▁    not recorded since "
+                           "12-05\n");
+    // A window from before 2000 starts in 2000: day keys name no earlier year. Its first
+    // census day is 30 November, which recorded orders alone (999 rows): the other tables
+    // count as new from there (-699 + 21 + 44 + 500).
+    const ProgramRun all = report("--days 36500");
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.out.substr(0, all.out.find('\n')),
+              schema_ +
+                  ": 2000-01-01 to 2026-12-07 (9838 days, 7 with a census), 4 tables, 865 "
+                  "rows (-134)");
+    // A window whose first day had no census starts from each table's record before it.
+    const ProgramRun missed = report("--days 4");
+    EXPECT_NE(missed.out.find("\norders      300    +180"), std::string::npos) << missed.out;
+    EXPECT_NE(missed.out.find("\nnew_table    21     +21"), std::string::npos) << missed.out;
+    EXPECT_NE(missed.out.find("\n客户表       44      -4"), std::string::npos) << missed.out;
+    const ProgramRun top = report("--days 7 --top 1");
+    EXPECT_EQ(top.out, title +
+                           "table   rows  change  per day        %  trend\n"
+                           "orders   300    +200    +33.3  +200.0%  ▁▁▂▂▃█\n"
+                           "… 3 more tables, 0 of them unchanged\n");
+}
+
+TEST_F(ReportTest, OneTableDayByDay) {
+    recordAWeek();
+    const ProgramRun run = report("--days 7 --table orders");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, schema_ +
+                           ".orders: 2026-12-01 to 2026-12-07\n"
+                           "date        rows  change  days\n"
+                           "2026-12-01   100\n"
+                           "2026-12-02   110     +10     1\n"
+                           "2026-12-03   120     +10     1\n"
+                           "2026-12-05   140     +20     2\n"
+                           "2026-12-06   150     +10     1\n"
+                           "2026-12-07   300    +150     1\n");
+    EXPECT_EQ(report("--days 7 --table nowhere").out,
+              schema_ + ".nowhere: no growth records from 2026-12-01 to 2026-12-07\n");
+}
+
+TEST_F(ReportTest, CsvHasALinePerTableAndDay) {
+    recordAWeek();
+    const ProgramRun run = report("--days 3 --csv");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "date,schema,table,rows,change,days\r\n"
+              "2026-12-05," +
+                  schema_ +
+                  ",new_table,7,,\r\n"
+                  "2026-12-06," +
+                  schema_ +
+                  ",new_table,14,7,1\r\n"
+                  "2026-12-07," +
+                  schema_ +
+                  ",new_table,21,7,1\r\n"
+                  "2026-12-05," +
+                  schema_ +
+                  ",old_log,500,,\r\n"
+                  "2026-12-05," +
+                  schema_ +
+                  ",orders,140,,\r\n"
+                  "2026-12-06," +
+                  schema_ +
+                  ",orders,150,10,1\r\n"
+                  "2026-12-07," +
+                  schema_ +
+                  ",orders,300,150,1\r\n"
+                  "2026-12-05," +
+                  schema_ +
+                  ",客户表,46,,\r\n"
+                  "2026-12-06," +
+                  schema_ +
+                  ",客户表,45,-1,1\r\n"
+                  "2026-12-07," +
+                  schema_ + ",客户表,44,-1,1\r\n");
+}
+
+TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
+    recordAWeek();
+    const ProgramRun run = report("--days 7 --prometheus tablegrowth.prom");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const fs::path file = folder_ / "tablegrowth.prom";
+    const std::string samples = runCommand(
+        "/usr/bin/python3 -c 'import sys; from prometheus_client.parser import "
+        "text_string_to_metric_families as parse\n"
+        "for family in parse(open(sys.argv[1]).read()):\n"
+        "  for s in family.samples: print(family.type, s.name, s.labels.get(\"table\", \"-\"), "
+        "s.value)' " +
+        file.string());
+    const auto at = [](const char* day) {
+        return runCommand(std::string("TZ=:/etc/localtime date -d '") + day +
+                          " 12:00:00' +%s.0 | tr -d '\\n'");
+    };
+    EXPECT_EQ(samples,
+              "gauge tablegrowth_table_rows new_table 21.0\n"
+              "gauge tablegrowth_table_rows old_log 500.0\n"
+              "gauge tablegrowth_table_rows orders 300.0\n"
+              "gauge tablegrowth_table_rows 客户表 44.0\n"
+              "gauge tablegrowth_table_last_census_timestamp_seconds new_table " +
+                  at("2026-12-07") +
+                  "\n"
+                  "gauge tablegrowth_table_last_census_timestamp_seconds old_log " +
+                  at("2026-12-05") +
+                  "\n"
+                  "gauge tablegrowth_table_last_census_timestamp_seconds orders " +
+                  at("2026-12-07") +
+                  "\n"
+                  "gauge tablegrowth_table_last_census_timestamp_seconds 客户表 " +
+                  at("2026-12-07") +
+                  "\n"
+                  "gauge tablegrowth_table_rows_previous new_table 14.0\n"
+                  "gauge tablegrowth_table_rows_previous old_log 500.0\n"
+                  "gauge tablegrowth_table_rows_previous orders 150.0\n"
+                  "gauge tablegrowth_table_rows_previous 客户表 45.0\n"
+                  "gauge tablegrowth_table_previous_census_timestamp_seconds new_table " +
+                  at("2026-12-06") +
+                  "\n"
+                  "gauge tablegrowth_table_previous_census_timestamp_seconds old_log " +
+                  at("2026-12-03") +
+                  "\n"
+                  "gauge tablegrowth_table_previous_census_timestamp_seconds orders " +
+                  at("2026-12-06") +
+                  "\n"
+                  "gauge tablegrowth_table_previous_census_timestamp_seconds 客户表 " +
+                  at("2026-12-06") +
+                  "\n"
+                  "gauge tablegrowth_table_rows_change_window new_table 21.0\n"
+                  "gauge tablegrowth_table_rows_change_window old_log 0.0\n"
+                  "gauge tablegrowth_table_rows_change_window orders 200.0\n"
+                  "gauge tablegrowth_table_rows_change_window 客户表 -6.0\n"
+                  "gauge tablegrowth_window_census_span_seconds - 518400.0\n"
+                  "gauge tablegrowth_last_record_timestamp_seconds - " +
+                  at("2026-12-07") + "\n");
+    // The server label is the address the report connects to.
+    EXPECT_NE(testing::fileText(file).find("{server=\"" + sandbox().host + "\",schema=\""),
+              std::string::npos);
+
+    // Prometheus' own tools: the file's format, and the shipped alert rules run on its series.
+    int status = -1;
+    const std::string lint =
+        runCommand("promtool check metrics < " + file.string() + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << lint;
+    std::string tests =
+        "rule_files:\n  - " + testing::sourceDirectory() +
+        "/contrib/prometheus/tablegrowth-rules.yml\nevaluation_interval: 1m\ntests:\n"
+        "  - interval: 1m\n    input_series:\n";
+    std::istringstream lines(testing::fileText(file));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t value = line.rfind(' ');
+        tests += "      - series: '" + line.substr(0, value) + "'\n        values: '" +
+                 line.substr(value + 1) + "x10'\n";
+    }
+    const std::string labels = "server: \"" + sandbox().host + "\", schema: " + schema_;
+    tests +=
+        "    alert_rule_test:\n"
+        "      - eval_time: 5m\n        alertname: TablegrowthTableGrowingFastRelative\n"
+        "        exp_alerts:\n          - exp_labels: {severity: warning, " +
+        labels + ", table: orders}\n            exp_annotations:\n              summary: \"" +
+        schema_ + ".orders on " + sandbox().host +
+        " grows by more than 50 % a day\"\n"
+        "      - eval_time: 5m\n        alertname: TablegrowthTableNotRecorded\n"
+        "        exp_alerts:\n          - exp_labels: {severity: warning, " +
+        labels + ", table: old_log}\n            exp_annotations:\n              summary: \"" +
+        schema_ + ".old_log on " + sandbox().host +
+        " was not recorded by the last census\"\n"
+        "      - eval_time: 5m\n        alertname: TablegrowthTableShrank\n        exp_alerts: []\n"
+        "      - eval_time: 5m\n        alertname: TablegrowthTableGrowingFast\n        "
+        "exp_alerts: []\n";
+    std::ofstream(folder_ / "rules-test.yml") << tests;
+    const std::string tested = runCommand(
+        "promtool test rules " + (folder_ / "rules-test.yml").string() + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << tested << tests;
+    // Long after the census stopped, the file still says when it last ran.
+    const ProgramRun later =
+        runProgram(TABLEGROWTH_REPORT_BINARY, folder_,
+                   {.arguments = "--days 3 --prometheus -", .fakeTime = "2026-12-20 18:00:00"});
+    EXPECT_EQ(later.status, 0) << later.err;
+    EXPECT_NE(later.out.find("\ntablegrowth_last_record_timestamp_seconds{server=\"" +
+                             sandbox().host + "\",schema=\"" + schema_ + "\"} " +
+                             at("2026-12-07").substr(0, at("2026-12-07").size() - 2) + "\n"),
+              std::string::npos)
+        << later.out;
+    const std::string shipped = runCommand("cd " + testing::sourceDirectory() +
+                                               "/contrib/prometheus && promtool test rules "
+                                               "tablegrowth-rules.test.yml 2>&1",
+                                           &status);
+    EXPECT_EQ(status, 0) << shipped;
+}
+
+TEST_F(ReportTest, WithoutRecordsTheReportSaysSo) {
+    const ProgramRun missing = report("");
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_EQ(missing.out, schema_ +
+                               ": 2026-11-08 to 2026-12-07 (30 days, 0 with a census), no "
+                               "growth records\n");
+    EXPECT_TRUE(
+        std::regex_match(missing.err, std::regex(kStamp + schema_ +
+                                                 " has no table datastat yet: tablegrowth has not "
+                                                 "run on it\n")))
+        << missing.err;
+    recordAWeek();
+    adminExecute({"DELETE FROM `" + schema_ + "`.datastat"});
+    const ProgramRun empty = report("--days 7");
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.err, "");
+    EXPECT_NE(empty.out.find("no growth records"), std::string::npos);
+}
+
+// Report tests that take long (a browser): CTest labels them slow.
+class SlowReportTest : public ReportTest {};
+
+TEST_F(SlowReportTest, PageOpensInABrowserWithItsChartsAndTable) {
+    recordAWeek();
+    const ProgramRun run = report("--days 7 --html report.html");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::ifstream in(folder_ / "report.html");
+    std::stringstream page;
+    page << in.rdbuf();
+    EXPECT_EQ(page.str().find("<script"), std::string::npos);
+    for (const char* outside : {"src=", "href=", "url(", "@import"})
+        EXPECT_EQ(page.str().find(outside), std::string::npos) << "the page loads " << outside;
+    if (runCommand("command -v chromium").empty()) GTEST_SKIP() << "chromium is not installed";
+    const std::string browser =
+        "chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+        "--disable-background-networking --disable-component-update --disable-sync "
+        "--user-data-dir=" +
+        (folder_ / "browser").string() + " --window-size=1000,1000 ";
+    const std::string url = "file://" + (folder_ / "report.html").string();
+    // A browser on a loaded machine may give up on its first start: it is asked three times.
+    std::string dom;
+    for (int attempt = 0; attempt < 3 && dom.find("</table>") == std::string::npos; ++attempt)
+        dom = runCommand(browser + "--dump-dom " + url + " 2>/dev/null");
+    EXPECT_NE(dom.find("<figure id=\"total-rows\">"), std::string::npos) << dom;
+    const auto count = [&](const std::string& what) {
+        size_t found = 0;
+        for (size_t at = dom.find(what); at != std::string::npos; at = dom.find(what, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("<svg class=\"chart\""), 5u) << "the total and four tables";
+    EXPECT_EQ(count("<svg class=\"spark\""), 4u) << "a sparkline a table";
+    EXPECT_NE(dom.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+              std::string::npos);
+    // A date axis, and each census a tooltip with its date and count.
+    EXPECT_NE(
+        dom.find(
+            "<text class=\"date\" x=\"56.0\" y=\"234\" text-anchor=\"start\">2026-12-01</text>"),
+        std::string::npos)
+        << dom;
+    EXPECT_NE(dom.find("2026-12-07</text>"), std::string::npos);
+    EXPECT_NE(dom.find("<title>2026-12-07: 865 rows</title></circle>"), std::string::npos) << dom;
+    EXPECT_NE(dom.find("<p class=\"fresh\">Made "), std::string::npos);
+    EXPECT_NE(dom.find("; last census 2026-12-07 "), std::string::npos) << dom;
+    EXPECT_NE(dom.find("<th class=\"n\">last day</th>"), std::string::npos);
+    // The browser writes the DOM back with quotes in text as they are.
+    for (const std::string row :
+         {"<td><bdi>orders</bdi></td><td><bdi>订单, \"all\"</bdi></td><td class=\"n\">300</td>",
+          "<td><bdi>客户表</bdi></td><td><bdi>客户</bdi></td><td class=\"n\">44</td>",
+          "<td class=\"mark\">not recorded since 12-05</td>"})
+        EXPECT_NE(dom.find(row), std::string::npos) << row;
+    for (int attempt = 0; attempt < 3 && !fs::exists(folder_ / "page.png"); ++attempt)
+        runCommand(browser + "--screenshot=" + (folder_ / "page.png").string() + " " + url +
+                   " >/dev/null 2>&1");
+    ASSERT_TRUE(fs::exists(folder_ / "page.png"));
+    // A blank page of this size compresses to a few KB; charts and text take far more.
+    EXPECT_GT(fs::file_size(folder_ / "page.png"), 20000u);
+    // On a phone's width (one column, the table scrolled sideways), kept as phone.png.
+    const std::string phone =
+        "chromium --headless --no-sandbox --disable-gpu --disable-quic "
+        "--no-first-run --disable-background-networking "
+        "--disable-component-update --disable-sync --user-data-dir=" +
+        (folder_ / "browser").string() + " --window-size=390,1200 ";
+    for (int attempt = 0; attempt < 3 && !fs::exists(folder_ / "phone.png"); ++attempt)
+        runCommand(phone + "--screenshot=" + (folder_ / "phone.png").string() + " " + url +
+                   " >/dev/null 2>&1");
+    ASSERT_TRUE(fs::exists(folder_ / "phone.png"));
+    EXPECT_GT(fs::file_size(folder_ / "phone.png"), 20000u);
+}
+
+}  // namespace
+}  // namespace tablegrowth
