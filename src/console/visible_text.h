@@ -32,9 +32,4 @@ std::string visibleLines(std::string_view text);
 /// else, backslashes included, as it is. For formats that must be UTF-8 throughout.
 std::string validUtf8(std::string_view text);
 
-/// The length of the UTF-8 character that starts `text`, 1 to 4; 0 when `text` is empty or
-/// does not start with one (a stray or cut byte, an overlong form, a surrogate, a code point
-/// past U+10FFFF). `codepoint` receives its value.
-std::size_t utf8Character(std::string_view text, char32_t& codepoint);
-
 }  // namespace tablegrowth

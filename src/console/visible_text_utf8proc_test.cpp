@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "common/utf8.h"
 #include "console/visible_text.h"
 
 namespace tablegrowth {

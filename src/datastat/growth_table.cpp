@@ -1,5 +1,7 @@
 #include "datastat/growth_table.h"
 
+#include "common/utf8.h"
+
 namespace tablegrowth {
 
 namespace {
@@ -87,19 +89,6 @@ constexpr const char* kRecordColumnNames[] = {"_id",    "_catalog",  "_name",   
                                               "_count", "_inccount", "_intday", "_time"};
 
 constexpr size_t kCommentCharacters = 64;
-
-// The length of the UTF-8 sequence that starts with `lead`, or 0 when `lead` cannot start one.
-size_t sequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-bool isContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
 
 // The current row of kReadRecords; nullopt when its `_intday` names no day.
 std::expected<std::optional<GrowthRecord>, Error> recordOf(const Rows& rows) {
@@ -213,26 +202,17 @@ std::expected<std::int64_t, Error> readNewestRecordTime(Database& database,
 std::string storableComment(std::string_view comment) {
     std::string stored;
     size_t characters = 0;
-    for (size_t i = 0; i < comment.size() && characters < kCommentCharacters; ++characters) {
-        const auto lead = static_cast<unsigned char>(comment[i]);
-        size_t length = sequenceLength(lead);
-        for (size_t k = 1; length > 0 && k < length; ++k) {
-            if (i + k >= comment.size() ||
-                !isContinuation(static_cast<unsigned char>(comment[i + k])))
-                length = 0;
-        }
-        if (length == 0) {
-            stored += '?';
-            ++i;
-        } else if (length == 4) {
+    walkUtf8(
+        comment,
+        [&](std::string_view bytes, char32_t codepoint) {
+            if (characters++ >= kCommentCharacters) return;
             // Outside the Basic Multilingual Plane: what a utf8 column stores in its place.
-            stored += '?';
-            i += 4;
-        } else {
-            stored.append(comment.substr(i, length));
-            i += length;
-        }
-    }
+            if (codepoint > 0xFFFF) stored += '?';
+            else stored += bytes;
+        },
+        [&](unsigned char) {
+            if (characters++ < kCommentCharacters) stored += '?';
+        });
     return stored;
 }
 

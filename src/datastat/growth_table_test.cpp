@@ -26,6 +26,10 @@ TEST(StorableComment, KeepsSixtyFourCharactersTheTableCanHold) {
          "a\xFF"
          "b\xE4\xB8",
          "a?b??"},
+        {"a surrogate or an overlong form is no UTF-8 either",
+         "a\xED\xA0\x80"
+         "b\xC0\xAF",
+         "a???b??"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(storableComment(c.comment), c.stored) << c.name;

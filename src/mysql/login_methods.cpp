@@ -73,9 +73,8 @@ std::string refusedMethod(const char* message) {
 Error refusedMethodFailure(MYSQL& mysql, std::string_view shown) {
     // Only a refusal straight after the greeting names the method correctly; see
     // refusedMethod.
-    const std::string method = failedRightAfterGreeting(mysql)
-                                   ? refusedMethod(mysql_error(&mysql))
-                                   : std::string();
+    const std::string method =
+        failedRightAfterGreeting(mysql) ? refusedMethod(mysql_error(&mysql)) : std::string();
     if (method.empty())
         return {"connect to " + std::string(shown) +
                 ": the server asked to switch to a login method other than " + loginMethodsText() +

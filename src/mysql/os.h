@@ -52,6 +52,19 @@ struct ResolvedAddress {
     std::string bytes;  ///< the socket address itself
 };
 
+/// The addresses of a lookup's answer, `found` (the system's addrinfo list, either platform's),
+/// in its order.
+template <typename AddressInfo>
+std::vector<ResolvedAddress> resolvedAddressesOf(const AddressInfo* found) {
+    std::vector<ResolvedAddress> addresses;
+    for (const AddressInfo* address = found; address; address = address->ai_next) {
+        addresses.push_back(
+            {address->ai_family, address->ai_socktype, address->ai_protocol,
+             std::string(reinterpret_cast<const char*>(address->ai_addr), address->ai_addrlen)});
+    }
+    return addresses;
+}
+
 /// The addresses of `host` port `port` for TCP, or why the lookup failed, in the system's
 /// words: "lookup db.example: Name or service not known".
 [[nodiscard]] std::expected<std::vector<ResolvedAddress>, Error> resolveAddresses(

@@ -91,12 +91,7 @@ std::expected<std::vector<ResolvedAddress>, Error> resolveAddresses(const std::s
     const int lookup = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
     if (lookup == EAI_SYSTEM) return std::unexpected(systemError("lookup " + host, errno));
     if (lookup != 0) return std::unexpected(Error{"lookup " + host + ": " + gai_strerror(lookup)});
-    std::vector<ResolvedAddress> addresses;
-    for (addrinfo* address = found; address; address = address->ai_next) {
-        addresses.push_back(
-            {address->ai_family, address->ai_socktype, address->ai_protocol,
-             std::string(reinterpret_cast<const char*>(address->ai_addr), address->ai_addrlen)});
-    }
+    std::vector<ResolvedAddress> addresses = resolvedAddressesOf(found);
     freeaddrinfo(found);
     return addresses;
 }

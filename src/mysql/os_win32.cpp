@@ -122,12 +122,7 @@ std::expected<std::vector<ResolvedAddress>, Error> resolveAddresses(const std::s
     addrinfo* found = nullptr;
     const int lookup = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
     if (lookup != 0) return std::unexpected(systemError("lookup " + host, lookup));
-    std::vector<ResolvedAddress> addresses;
-    for (addrinfo* address = found; address; address = address->ai_next) {
-        addresses.push_back(
-            {address->ai_family, address->ai_socktype, address->ai_protocol,
-             std::string(reinterpret_cast<const char*>(address->ai_addr), address->ai_addrlen)});
-    }
+    std::vector<ResolvedAddress> addresses = resolvedAddressesOf(found);
     freeaddrinfo(found);
     return addresses;
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "common/utf8.h"
 #include "mysql/rows_state.h"
 
 namespace tablegrowth {
@@ -14,10 +15,7 @@ constexpr std::size_t kShownStatement = 60;
 
 std::string shownStatement(std::string_view sql) {
     if (sql.size() <= kShownStatement) return std::string(sql);
-    // Never half of a UTF-8 character.
-    std::size_t cut = kShownStatement;
-    while (cut > 0 && (static_cast<unsigned char>(sql[cut]) & 0xC0) == 0x80) --cut;
-    return std::string(sql.substr(0, cut)) + "...";
+    return std::string(utf8Prefix(sql, kShownStatement)) + "...";
 }
 
 std::unexpected<Error> readFailure(StatementFailure failure) {
@@ -67,7 +65,8 @@ std::expected<void, StatementFailure> RowsState::takePrepared(Statement statemen
 std::expected<bool, Error> RowsState::readTextRow() {
     MYSQL_ROW values = mysql_fetch_row(text.get());
     if (!values) {
-        if (mysql_errno(connection->mysql.get())) return readFailure(connectionFailure(*connection));
+        if (mysql_errno(connection->mysql.get()))
+            return readFailure(connectionFailure(*connection));
         return false;
     }
     const unsigned long* sizes = mysql_fetch_lengths(text.get());

@@ -1,18 +1,27 @@
 #include "report/figures.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tablegrowth {
 
-std::string groupedNumber(std::int64_t number) {
-    const std::string digits = std::to_string(number);
-    const size_t start = digits[0] == '-' ? 1 : 0;
-    std::string grouped = digits.substr(0, start);
+namespace {
+
+// `digits` (a sign in front of them, if any, is kept) with a comma between groups of three.
+std::string grouped(std::string_view digits) {
+    const size_t start = !digits.empty() && (digits[0] == '-' || digits[0] == '+') ? 1 : 0;
+    std::string text(digits.substr(0, start));
     for (size_t i = start; i < digits.size(); ++i) {
-        if (i > start && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
+        if (i > start && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
     }
-    return grouped;
+    return text;
+}
+
+}  // namespace
+
+std::string groupedNumber(std::int64_t number) {
+    return grouped(std::to_string(number));
 }
 
 std::string signedNumber(std::int64_t number) {
@@ -44,16 +53,26 @@ std::string signedDecimal(double value) {
     std::string shown = text;
     if (shown == "+0.0" || shown == "-0.0") return "0.0";
     // Thousands grouped as in the other columns: "+1,234.5".
-    const size_t point = shown.find('.');
-    std::string grouped = shown.substr(0, 1);
-    const std::string digits =
-        shown.substr(1, point == std::string::npos ? std::string::npos : point - 1);
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
+    const size_t point = std::min(shown.find('.'), shown.size());
+    return grouped(std::string_view(shown).substr(0, point)) + shown.substr(point);
+}
+
+std::optional<long double> ValueRange::shareOf(std::int64_t value) const {
+    // In long double: the range of two 64-bit counts may not fit in 64 bits.
+    const long double range = static_cast<long double>(high) - static_cast<long double>(low);
+    if (range == 0) return std::nullopt;
+    return (static_cast<long double>(value) - static_cast<long double>(low)) / range;
+}
+
+std::optional<ValueRange> valueRange(const std::vector<std::optional<std::int64_t>>& values) {
+    std::optional<ValueRange> range;
+    for (const auto& value : values) {
+        if (!value) continue;
+        if (!range) range = ValueRange{*value, *value};
+        range->low = std::min(range->low, *value);
+        range->high = std::max(range->high, *value);
     }
-    if (point != std::string::npos) grouped += shown.substr(point);
-    return grouped;
+    return range;
 }
 
 }  // namespace tablegrowth

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "report/growth.h"
 
@@ -21,6 +23,19 @@ std::string signedDecimal(double value);
 
 /// A percentage as the report shows it, "+11.1%"; empty when there is none.
 std::string percentText(const std::optional<double>& percent);
+
+/// The lowest and the highest of the values a chart shows.
+struct ValueRange {
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+
+    /// Where `value` lies between low (0) and high (1), computed without overflow however far
+    /// apart the two are; nullopt when they are one value.
+    std::optional<long double> shareOf(std::int64_t value) const;
+};
+
+/// The range of the values that are there; nullopt when none is.
+std::optional<ValueRange> valueRange(const std::vector<std::optional<std::int64_t>>& values);
 
 /// The mark of a table in a window that ends on `lastDay`: "new", "not recorded since 12-03"
 /// (the year shown where it is not lastDay's), "shrinking" or empty.

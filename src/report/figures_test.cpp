@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tablegrowth {
 namespace {
 
@@ -20,6 +22,22 @@ TEST(SignedDecimal, GroupsThousandsAsTheOtherColumns) {
     EXPECT_EQ(signedDecimal(-1234567.25), "-1,234,567.2");
     EXPECT_EQ(signedDecimal(999.94), "+999.9");
     EXPECT_EQ(signedDecimal(-0.04), "0.0");
+}
+
+TEST(ValueRange, SpansTheValuesThereWithoutOverflow) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    EXPECT_FALSE(valueRange({std::nullopt, std::nullopt}).has_value());
+    const auto flat = valueRange({7, std::nullopt, 7});
+    ASSERT_TRUE(flat.has_value());
+    EXPECT_FALSE(flat->shareOf(7).has_value()) << "one value is no range";
+    const auto wide = valueRange({kMax, std::nullopt, kMin, 0});
+    ASSERT_TRUE(wide.has_value());
+    EXPECT_EQ(wide->low, kMin);
+    EXPECT_EQ(wide->high, kMax);
+    EXPECT_EQ(*wide->shareOf(kMin), 0.0L);
+    EXPECT_EQ(*wide->shareOf(kMax), 1.0L);
+    EXPECT_NEAR(static_cast<double>(*wide->shareOf(0)), 0.5, 1e-9);
 }
 
 }  // namespace

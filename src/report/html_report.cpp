@@ -76,23 +76,15 @@ std::string lineChart(const GrowthSummary& summary,
                       const std::string& label, const char* kind) {
     const double left = chart.axis ? 56 : 4, right = chart.width - 8.0;
     const double top = chart.axis ? 12 : 3, bottom = chart.height - (chart.axis ? 22.0 : 3.0);
-    std::optional<std::int64_t> low, high;
-    for (const auto& value : values) {
-        if (!value) continue;
-        low = low ? std::min(*low, *value) : *value;
-        high = high ? std::max(*high, *value) : *value;
-    }
+    const std::optional<ValueRange> range = valueRange(values);
     const double span =
         std::max<double>(1, static_cast<double>((summary.lastDay - summary.firstDay).count()));
     const auto xOf = [&](Day day) {
         return left + (right - left) * static_cast<double>((day - summary.firstDay).count()) / span;
     };
     const auto yOf = [&](std::int64_t value) {
-        // In long double: the range of two 64-bit counts may not fit in 64 bits.
-        const long double range = static_cast<long double>(*high) - static_cast<long double>(*low);
-        const long double offset = static_cast<long double>(value) - static_cast<long double>(*low);
-        return range == 0 ? (top + bottom) / 2
-                          : bottom - (bottom - top) * static_cast<double>(offset / range);
+        const std::optional<long double> share = range->shareOf(value);
+        return share ? bottom - (bottom - top) * static_cast<double>(*share) : (top + bottom) / 2;
     };
     std::string svg = std::string("<svg class=\"") + kind +
                       "\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" width=\"" +
@@ -119,11 +111,11 @@ std::string lineChart(const GrowthSummary& summary,
     }
     flush();
     svg += dots;
-    if (chart.axis && low) {
+    if (chart.axis && range) {
         svg += "<text x=\"" + number(left - 4) + "\" y=\"" + number(top + 4) +
-               "\" text-anchor=\"end\">" + groupedNumber(*high) + "</text>";
+               "\" text-anchor=\"end\">" + groupedNumber(range->high) + "</text>";
         svg += "<text x=\"" + number(left - 4) + "\" y=\"" + number(bottom) +
-               "\" text-anchor=\"end\">" + groupedNumber(*low) + "</text>";
+               "\" text-anchor=\"end\">" + groupedNumber(range->low) + "</text>";
     }
     if (chart.axis) {
         // The first and the last day, and some between where the chart is wide enough; a

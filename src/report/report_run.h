@@ -13,11 +13,11 @@ namespace tablegrowth {
 
 /// What the command line asks the report for; the defaults are the report without options.
 struct ReportOptions {
-    int days = 30;  ///< days of history, today's included
-    int top = 20;   ///< tables shown, those of biggest change first
-    std::optional<std::string> table;           ///< one table day by day instead
-    std::optional<std::string> htmlFile;        ///< also a web page to this file ("-": standard output)
-    bool csv = false;                           ///< CSV instead of the terminal report
+    int days = 30;                        ///< days of history, today's included
+    int top = 20;                         ///< tables shown, those of biggest change first
+    std::optional<std::string> table;     ///< one table day by day instead
+    std::optional<std::string> htmlFile;  ///< also a web page to this file ("-": standard output)
+    bool csv = false;                     ///< CSV instead of the terminal report
     std::optional<std::string> prometheusFile;  ///< also the node exporter's file ("-" as above)
     std::string configFile = "app.yml";         ///< the settings file
 };

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "report/display_width.h"
+#include "common/utf8.h"
 #include "console/visible_text.h"
+#include "report/display_width.h"
+#include "report/figures.h"
 
 namespace tablegrowth {
 
@@ -65,23 +67,15 @@ struct Columns {
 
 std::string sparkline(const std::vector<std::optional<std::int64_t>>& daily) {
     static const char* const kBlocks[] = {"▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
-    std::optional<std::int64_t> low, high;
-    for (const auto& count : daily) {
-        if (!count) continue;
-        low = low ? std::min(*low, *count) : *count;
-        high = high ? std::max(*high, *count) : *count;
-    }
+    const std::optional<ValueRange> range = valueRange(daily);
     std::string line;
     for (const auto& count : daily) {
         if (!count) {
             line += ' ';
             continue;
         }
-        // In long double: the range of two 64-bit counts may not fit in 64 bits.
-        const long double range = static_cast<long double>(*high) - static_cast<long double>(*low);
-        const long double offset =
-            static_cast<long double>(*count) - static_cast<long double>(*low);
-        const int level = range == 0 ? 0 : static_cast<int>(offset * 7.0L / range + 0.5L);
+        const std::optional<long double> share = range->shareOf(*count);
+        const int level = share ? static_cast<int>(*share * 7.0L + 0.5L) : 0;
         line += kBlocks[std::clamp(level, 0, 7)];
     }
     return line;
@@ -93,8 +87,14 @@ namespace {
 // Where each UTF-8 character of `text` starts, and its end.
 std::vector<size_t> characterStarts(const std::string& text) {
     std::vector<size_t> starts;
-    for (size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    size_t at = 0;
+    walkUtf8(
+        text,
+        [&](std::string_view bytes, char32_t) {
+            starts.push_back(at);
+            at += bytes.size();
+        },
+        [&](unsigned char) { starts.push_back(at++); });
     starts.push_back(text.size());
     return starts;
 }
