@@ -105,8 +105,8 @@ TEST_F(CensusTest, TableDroppedAfterTheListingEndsTheRunAtItsCount) {
     // What was printed and stored before the failure stays.
     EXPECT_NE(result.out.find("240624-" + counted + " : [1] \t:1\n"), std::string::npos)
         << result.out;
-    const std::vector<std::string> stored = records();
-    EXPECT_NE(std::find(stored.begin(), stored.end(), counted + "||1|0|240624"), stored.end());
+    const std::vector<StoredRecord> stored = records();
+    EXPECT_TRUE(holds(stored, {.name = counted, .count = 1, .day = 240624}));
 }
 
 TEST_F(CensusTest, ClosedStandardStreamsAreNotTakenOverByTheConnection) {
@@ -117,10 +117,10 @@ TEST_F(CensusTest, ClosedStandardStreamsAreNotTakenOverByTheConnection) {
         // Today's date: the clock-faking wrapper itself needs its standard streams.
         const ProgramRun result = run({.redirect = closed});
         EXPECT_EQ(result.status, 0);
-        const std::vector<std::string> stored = records();
+        const std::vector<StoredRecord> stored = records();
         EXPECT_EQ(stored.size(), 2u);
-        EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [](const std::string& record) {
-            return record.starts_with("items||2|2|");
+        EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [](const StoredRecord& record) {
+            return record.name == "items" && record.count == 2 && record.growth == 2;
         }));
     }
 }
@@ -129,10 +129,10 @@ TEST_F(CensusTest, LostOutputFailsTheRunAfterEveryTableIsRecorded) {
     sql({"CREATE TABLE items (id INT)", "INSERT INTO items VALUES (1), (2)",
          "CREATE TABLE orders (id INT)"});
     const auto expectAllRecorded = [&] {
-        const std::vector<std::string> stored = records();
+        const std::vector<StoredRecord> stored = records();
         EXPECT_EQ(stored.size(), 3u);
-        EXPECT_NE(std::find(stored.begin(), stored.end(), "items||2|2|240624"), stored.end());
-        EXPECT_NE(std::find(stored.begin(), stored.end(), "orders||0|0|240624"), stored.end());
+        EXPECT_TRUE(holds(stored, {.name = "items", .count = 2, .growth = 2, .day = 240624}));
+        EXPECT_TRUE(holds(stored, {.name = "orders", .day = 240624}));
         sql({"DELETE FROM datastat"});
     };
 

@@ -19,18 +19,22 @@ TEST_F(CensusTest, FirstRunCreatesTheTableAndRecordsEveryBaseTable) {
     for (std::string line; std::getline(out, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 4u) << result.out;
     EXPECT_EQ(lines[0], "map[]");
-    std::vector<std::string> stored = records();
+    std::vector<StoredRecord> stored = records();
     ASSERT_EQ(stored.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        const std::string name = stored[i].substr(0, stored[i].find('|'));
-        const std::string count = name == "items"    ? "3"
-                                  : name == "orders" ? "0"
-                                                     : std::to_string(i);
-        EXPECT_EQ(lines[i + 1], "240624-" + name + " : [" + count + "] \t:" + count);
+        const std::string name = stored[i].name;
+        const std::int64_t count = name == "items"    ? 3
+                                   : name == "orders" ? 0
+                                                      : static_cast<std::int64_t>(i);
+        EXPECT_EQ(lines[i + 1], "240624-" + name + " : [" + std::to_string(count) +
+                                    "] \t:" + std::to_string(count));
         const std::string comment = name == "items"      ? "商品"
                                     : name == "datastat" ? "数据增长记录"
                                                          : "";
-        EXPECT_EQ(stored[i], name + "|" + comment + "|" + count + "|" + count + "|240624");
+        EXPECT_EQ(
+            stored[i],
+            (StoredRecord{
+                .name = name, .comment = comment, .count = count, .growth = count, .day = 240624}));
     }
     EXPECT_EQ(result.out.find("items_view"), std::string::npos) << "views are not counted";
 
@@ -68,26 +72,26 @@ TEST_F(CensusTest, GrowthIsMeasuredAgainstTheDayBeforeAcrossMonthEndsAndLeapDays
     EXPECT_EQ(leapDay.status, 0) << leapDay.err;
     // What datastat held when it counted itself depends on where the server listed it.
     EXPECT_EQ(leapDay.out.substr(0, leapDay.out.find('\n')),
-              "map[datastat:" + lastCount("datastat", "240228") + " items:4 orders:2]");
+              "map[datastat:" + lastCount("datastat", 240228) + " items:4 orders:2]");
     EXPECT_NE(leapDay.out.find("240229-items : [6] \t:6\n"), std::string::npos) << leapDay.out;
     EXPECT_NE(leapDay.out.find("240229-orders : [0] \t:0\n"), std::string::npos) << leapDay.out;
-    std::vector<std::string> stored = records();
-    EXPECT_NE(std::find(stored.begin(), stored.end(), "items||6|2|240229"), stored.end());
-    EXPECT_NE(std::find(stored.begin(), stored.end(), "orders||0|-2|240229"), stored.end());
+    std::vector<StoredRecord> stored = records();
+    EXPECT_TRUE(holds(stored, {.name = "items", .count = 6, .growth = 2, .day = 240229}));
+    EXPECT_TRUE(holds(stored, {.name = "orders", .growth = -2, .day = 240229}));
 
     // The next day is in March, and its yesterday is the leap day.
     const ProgramRun march = runOn("2024-03-01");
     EXPECT_EQ(march.status, 0) << march.err;
     EXPECT_EQ(march.out.substr(0, march.out.find('\n')),
-              "map[datastat:" + lastCount("datastat", "240229") + " items:6 orders:0]");
+              "map[datastat:" + lastCount("datastat", 240229) + " items:6 orders:0]");
     stored = records();
-    EXPECT_NE(std::find(stored.begin(), stored.end(), "items||6|0|240301"), stored.end());
+    EXPECT_TRUE(holds(stored, {.name = "items", .count = 6, .day = 240301}));
 
     // A day without a run before it starts from nothing again.
     const ProgramRun later = runOn("2024-03-05");
     EXPECT_EQ(later.out.substr(0, later.out.find('\n')), "map[]");
     stored = records();
-    EXPECT_NE(std::find(stored.begin(), stored.end(), "items||6|6|240305"), stored.end());
+    EXPECT_TRUE(holds(stored, {.name = "items", .count = 6, .growth = 6, .day = 240305}));
 }
 
 TEST_F(CensusTest, EqualRecordsOfOneDayCollapse) {
@@ -100,7 +104,7 @@ TEST_F(CensusTest, EqualRecordsOfOneDayCollapse) {
     // items was recorded twice with 1: one entry; datastat twice with different counts: the
     // last wins.
     EXPECT_EQ(next.out.substr(0, next.out.find('\n')),
-              "map[datastat:" + lastCount("datastat", "250101") + " datastat_copy:0 items:1]");
+              "map[datastat:" + lastCount("datastat", 250101) + " datastat_copy:0 items:1]");
 }
 
 TEST_F(CensusTest, NamesThatDifferInCaseOrAccentsKeepTheirOwnYesterday) {
@@ -112,13 +116,14 @@ TEST_F(CensusTest, NamesThatDifferInCaseOrAccentsKeepTheirOwnYesterday) {
     ASSERT_EQ(runOn("2025-03-10").status, 0);
     const ProgramRun next = runOn("2025-03-11");
     ASSERT_EQ(next.status, 0) << next.err;
-    EXPECT_EQ(
-        next.out.substr(0, next.out.find('\n')),
-        "map[CaseT:1 cafe:2 café:2 caset:1 datastat:" + lastCount("datastat", "250310") + "]");
-    const std::vector<std::string> stored = records();
-    for (const std::string record :
-         {"cafe||2|0|250311", "café||2|0|250311", "CaseT||1|0|250311", "caset||1|0|250311"})
-        EXPECT_NE(std::find(stored.begin(), stored.end(), record), stored.end()) << record;
+    EXPECT_EQ(next.out.substr(0, next.out.find('\n')),
+              "map[CaseT:1 cafe:2 café:2 caset:1 datastat:" + lastCount("datastat", 250310) + "]");
+    const std::vector<StoredRecord> stored = records();
+    for (const StoredRecord& record : {StoredRecord{.name = "cafe", .count = 2, .day = 250311},
+                                       StoredRecord{.name = "café", .count = 2, .day = 250311},
+                                       StoredRecord{.name = "CaseT", .count = 1, .day = 250311},
+                                       StoredRecord{.name = "caset", .count = 1, .day = 250311}})
+        EXPECT_TRUE(holds(stored, record));
 }
 
 TEST_F(CensusTest, NamesWithBackticksBlanksAndChineseAreCounted) {
@@ -129,11 +134,13 @@ TEST_F(CensusTest, NamesWithBackticksBlanksAndChineseAreCounted) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("090105-we`ird name : [2] \t:2\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("090105-数据 表 : [1] \t:1\n"), std::string::npos) << result.out;
-    const std::vector<std::string> stored = records();
+    const std::vector<StoredRecord> stored = records();
     // The day key 090105 is stored as the number it spells.
-    EXPECT_NE(std::find(stored.begin(), stored.end(), "we`ird name|back`tick|2|2|90105"),
-              stored.end());
-    EXPECT_NE(std::find(stored.begin(), stored.end(), "数据 表|中文注释|1|1|90105"), stored.end());
+    EXPECT_TRUE(holds(
+        stored,
+        {.name = "we`ird name", .comment = "back`tick", .count = 2, .growth = 2, .day = 90105}));
+    EXPECT_TRUE(holds(
+        stored, {.name = "数据 表", .comment = "中文注释", .count = 1, .growth = 1, .day = 90105}));
 }
 
 TEST_F(CensusTest, LongCommentsAreStoredCutInsteadOfFailingTheRun) {
@@ -147,10 +154,9 @@ TEST_F(CensusTest, LongCommentsAreStoredCutInsteadOfFailingTheRun) {
     std::string stored = "?";
     for (int i = 0; stored.size() < 1 + 63 * 3; ++i)
         stored += std::string("很长的").substr((i % 3) * 3, 3);
-    const std::vector<std::string> found = records();
-    EXPECT_NE(std::find(found.begin(), found.end(), "a_long|" + stored + "|0|0|240624"),
-              found.end());
-    EXPECT_NE(std::find(found.begin(), found.end(), "b_after||0|0|240624"), found.end());
+    const std::vector<StoredRecord> found = records();
+    EXPECT_TRUE(holds(found, {.name = "a_long", .comment = stored, .day = 240624}));
+    EXPECT_TRUE(holds(found, {.name = "b_after", .day = 240624}));
 }
 
 // The server's write timeout, set shorter for one test and put back after it.

@@ -8,10 +8,13 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -35,6 +38,34 @@ using testing::RunOptions;
 using testing::runProgram;
 using testing::sandbox;
 using testing::writeAppYml;
+
+// A record of datastat as the census stored it (its schema aside).
+struct StoredRecord {
+    std::string name{};
+    std::string comment{};
+    std::int64_t count = 0;
+    std::int64_t growth = 0;
+    std::int64_t day = 0;  ///< `_intday`: 90105 for the key "090105"
+
+    bool operator==(const StoredRecord&) const = default;
+};
+
+inline void PrintTo(const StoredRecord& record, std::ostream* out) {
+    *out << "{" << record.name << " | " << record.comment << " | " << record.count << " | "
+         << record.growth << " | " << record.day << "}";
+}
+
+// Whether `records` hold `record`; when not, the failure lists them.
+inline ::testing::AssertionResult holds(const std::vector<StoredRecord>& records,
+                                        const StoredRecord& record) {
+    if (std::find(records.begin(), records.end(), record) != records.end())
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult missing = ::testing::AssertionFailure();
+    missing << ::testing::PrintToString(record) << " is not among";
+    for (const StoredRecord& stored : records)
+        missing << "\n  " << ::testing::PrintToString(stored);
+    return missing;
+}
 
 // One schema of its own per test, and a scratch folder with an app.yml for it.
 class CensusTest : public testing::SchemaTest {
@@ -101,9 +132,9 @@ protected:
         return result;
     }
 
-    // The records as "name|comment|count|growth|day", in the order they were stored.
-    std::vector<std::string> records() {
-        std::vector<std::string> found;
+    // The records in the order they were stored; each must be of the test's schema.
+    std::vector<StoredRecord> records() {
+        std::vector<StoredRecord> found;
         Database admin(adminLogin(schema_));
         auto rows = admin.query(
             "SELECT _catalog, _name, _comment, _count, _inccount, _intday FROM datastat ORDER BY "
@@ -112,20 +143,21 @@ protected:
         if (!rows) return found;
         while (rows->next().value_or(false)) {
             EXPECT_EQ(*rows->text(0), schema_);
-            found.push_back(*rows->text(1) + "|" + *rows->text(2) + "|" + *rows->text(3) + "|" +
-                            *rows->text(4) + "|" + *rows->text(5));
+            found.push_back({.name = *rows->text(1),
+                             .comment = *rows->text(2),
+                             .count = *rows->integer(3),
+                             .growth = *rows->integer(4),
+                             .day = *rows->integer(5)});
         }
         return found;
     }
 
-    // The count of the last record for `name` filed under `day`.
-    std::string lastCount(const std::string& name, const std::string& day) {
+    // The count of the last record for `name` filed under `day` (the number _intday holds),
+    // as text; empty when there is none.
+    std::string lastCount(const std::string& name, std::int64_t day) {
         std::string count;
-        for (const std::string& record : records()) {
-            std::vector<std::string> fields;
-            std::istringstream split(record);
-            for (std::string field; std::getline(split, field, '|');) fields.push_back(field);
-            if (fields.size() == 5 && fields[0] == name && fields[4] == day) count = fields[2];
+        for (const StoredRecord& record : records()) {
+            if (record.name == name && record.day == day) count = std::to_string(record.count);
         }
         return count;
     }
