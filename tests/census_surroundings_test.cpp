@@ -46,12 +46,13 @@ TEST_F(CensusTest, PortKeyNeverReachesTheAddress) {
 TEST_F(CensusTest, DayKeysFollowTheSystemsTimeZoneNotTz) {
     sql({"CREATE TABLE items (id INT)"});
     const std::string today = testing::runCommand("env -u TZ date +%y%m%d");
+    // Made once: GCC 12 at -O3 takes the text prepended in the loop for an overlapping copy.
+    const std::string line = std::string("\n").append(today.substr(0, 6)).append("-items : [0]");
     for (const std::string zone : {"Pacific/Kiritimati", "Etc/GMT+12"}) {
         // Fourteen hours ahead and twelve behind: one of them is on another date than UTC.
-        const ProgramRun result = run({.environment = "TZ=" + zone});
+        const ProgramRun result = run({.environment = std::string("TZ=").append(zone)});
         EXPECT_EQ(result.status, 0);
-        EXPECT_NE(result.out.find("\n" + today.substr(0, 6) + "-items : [0]"), std::string::npos)
-            << zone << ": " << result.out;
+        EXPECT_NE(result.out.find(line), std::string::npos) << zone << ": " << result.out;
     }
 }
 
