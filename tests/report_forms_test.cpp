@@ -14,11 +14,11 @@ TEST_F(ReportTest, TerminalReportRanksTablesByGrowth) {
     const std::string title =
         "tg_report_TerminalReportRanksTablesByGrowth: 2026-12-01 to 2026-12-07 "
         "(7 days, 6 with a census), 4 tables, 865 rows (+215)\n"
-        "incomplete census 2026-12-06: 1 of 4 tables not recorded\n";
+        "incomplete census 2026-12-06: 1 of 4 tables not recorded: old_log\n";
     EXPECT_EQ(run.out, title +
                            "table      rows  change  per day        %  trend\n"
                            "orders      300    +200    +33.3  +200.0%  ▁▁▂▂▃█\n"
-                           "new_table    21     +21     +3.5              ▁▅█  new\n"
+                           "new_table    21     +21     +5.2              ▁▅█  new\n"
                            "客户表       44      -6     -1.0   -12.0%  █▇▆▃▂▁  shrinking\n"
                            "old_log     500       0      0.0     0.0%  ▁▁▁▁    not recorded since "
                            "12-05\n");
@@ -208,6 +208,37 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
                                                "tablegrowth-rules.test.yml 2>&1",
                                            &status);
     EXPECT_EQ(status, 0) << shipped;
+}
+
+TEST_F(ReportTest, ALateCensusIsTheFirstThingSaid) {
+    recordAWeek(261205);  // and none since: 54 hours before the report
+    const std::string late = "no census since 2026-12-05 12:00, 54 hours ago";
+    const ProgramRun run = report("--days 7 --html page.html");
+    EXPECT_EQ(run.status, 0) << "late, but no --max-age asked for a status";
+    EXPECT_TRUE(run.out.starts_with(late + "\n" + schema_ + ": ")) << run.out;
+    EXPECT_NE(testing::fileText(folder_ / "page.html")
+                  .find("<body>\n<p class=\"late\" role=\"alert\">" + late + "</p>"),
+              std::string::npos);
+    const ProgramRun strict = report("--days 7 --max-age 48");
+    EXPECT_EQ(strict.status, 3);
+    EXPECT_TRUE(strict.out.starts_with(late)) << strict.out;
+    const ProgramRun lenient = report("--days 7 --max-age 60");
+    EXPECT_EQ(lenient.status, 0);
+    EXPECT_TRUE(lenient.out.starts_with(schema_ + ": ")) << lenient.out;
+}
+
+TEST_F(ReportTest, AOneDayWindowStillGivesEachTablesCensusBefore) {
+    recordAWeek();
+    const ProgramRun run = report("--days 1 --prometheus -");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string labels =
+        "{server=\"" + sandbox().host + "\",schema=\"" + schema_ + "\",table=\"orders\"}";
+    EXPECT_NE(run.out.find("\ntablegrowth_table_rows_previous" + labels + " 150\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\ntablegrowth_table_previous_census_timestamp_seconds" + labels),
+              std::string::npos)
+        << run.out;
 }
 
 TEST_F(ReportTest, WithoutRecordsTheReportSaysSo) {

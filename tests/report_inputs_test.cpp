@@ -127,6 +127,7 @@ TEST_F(ReportTest, FailuresEndWithTheirOwnExitStatus) {
     }
     EXPECT_NE(report("--help").out.find("--prometheus"), std::string::npos);
     EXPECT_EQ(report("--version").out, "tablegrowth-report 1.0.0\n");
+    EXPECT_EQ(report("-V").out, "tablegrowth-report 1.0.0\n") << "as the census answers it";
 
     writeConfig(schema_, "wrong-Pass-1");
     const ProgramRun refused = report("");

@@ -39,6 +39,81 @@ TEST_F(ReportTest, ACensusThatFailedPartWayIsNotADrop) {
     EXPECT_NE(run.out.find("\nincomplete census 2026-12-07: "), std::string::npos) << run.out;
 }
 
+TEST_F(ReportTest, ADroppedTableLeavesTheTotalsWhereTheCatalogShowsIt) {
+    const fs::path census = folder_ / "census";
+    fs::create_directories(census);
+    writeAppYml(census, settings());
+    auto runCensus = [&](const std::string& day) {
+        return runProgram(TABLEGROWTH_BINARY, census, {.fakeTime = day + " 00:30:00"});
+    };
+    sql({"CREATE TABLE a (id INT PRIMARY KEY)", "INSERT INTO a SELECT seq FROM seq_1_to_1000",
+         "CREATE TABLE b LIKE a", "INSERT INTO b SELECT * FROM a",
+         "CREATE TABLE app_customer_notification_methods LIKE a",
+         "CREATE TABLE app_customer_notifications LIKE a",
+         "INSERT INTO app_customer_notifications SELECT seq FROM seq_1_to_500"});
+    ASSERT_EQ(runCensus("2026-12-01").status, 0);
+    sql({"INSERT INTO app_customer_notification_methods SELECT seq+1000 FROM seq_1_to_300"});
+    ASSERT_EQ(runCensus("2026-12-02").status, 0);
+    sql({"INSERT INTO app_customer_notification_methods SELECT seq+2000 FROM seq_1_to_300",
+         "DROP TABLE b"});
+    ASSERT_EQ(runCensus("2026-12-03").status, 0);
+    const auto morning = [&](const std::string& arguments) {
+        return runProgram(TABLEGROWTH_REPORT_BINARY, folder_,
+                          {.arguments = arguments, .fakeTime = "2026-12-03 08:00:00"});
+    };
+
+    // The report's login may read the schema, so the catalog shows every table it has.
+    const ProgramRun seen = morning("--html page.html --prometheus metrics.prom");
+    EXPECT_EQ(seen.status, 0) << seen.err;
+    EXPECT_EQ(seen.err, "");
+    EXPECT_NE(seen.out.find("3 tables, 2,100 rows (-400)\n"), std::string::npos) << seen.out;
+    EXPECT_NE(seen.out.find("\nb "), std::string::npos) << seen.out;
+    EXPECT_NE(seen.out.find("-1,000"), std::string::npos) << seen.out;
+    EXPECT_NE(seen.out.find("dropped after 12-02\n"), std::string::npos) << seen.out;
+    EXPECT_EQ(seen.out.find("incomplete"), std::string::npos) << seen.out;
+    EXPECT_EQ(seen.out.find("not recorded since"), std::string::npos) << seen.out;
+    const std::string page = testing::fileText(folder_ / "page.html");
+    EXPECT_NE(page.find("3 tables, 2,100 rows (-400)"), std::string::npos);
+    EXPECT_NE(page.find("dropped after 12-02"), std::string::npos);
+    // The metrics: the dropped table holds no rows, and the rows add up as the title says.
+    const std::string metrics = testing::fileText(folder_ / "metrics.prom");
+    EXPECT_EQ(metrics.find("tablegrowth_table_rows{server=\"" + sandbox().host + "\",schema=\"" +
+                           schema_ + "\",table=\"b\"}"),
+              std::string::npos)
+        << metrics;
+    std::int64_t rows = 0;
+    std::istringstream lines(metrics);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("tablegrowth_table_rows{") && line.find("\"datastat\"") == std::string::npos)
+            rows += std::stoll(line.substr(line.rfind(' ') + 1));
+    }
+    EXPECT_EQ(rows, 2100) << metrics;
+    // The CSV's last day holds the same tables.
+    const ProgramRun csv = morning("--csv");
+    EXPECT_EQ(csv.out.find("2026-12-03," + schema_ + ",b,"), std::string::npos) << csv.out;
+
+    // A login that may read datastat alone sees no other table in the catalog: the table is
+    // not recorded since, as a failed census would leave it, and the log names the grant.
+    adminExecute({"REVOKE SELECT ON `" + schema_ + "`.* FROM '" + schema_ + "'@'%'",
+                  "GRANT SELECT ON `" + schema_ + "`.datastat TO '" + schema_ + "'@'%'"});
+    const ProgramRun blind = morning("");
+    EXPECT_EQ(blind.status, 0) << blind.err;
+    EXPECT_NE(blind.out.find("4 tables, 3,100 rows (+600)\n"), std::string::npos) << blind.out;
+    EXPECT_NE(blind.out.find("not recorded since 12-02"), std::string::npos) << blind.out;
+    EXPECT_NE(blind.out.find("\nincomplete census 2026-12-03: 1 of 4 tables not recorded: b\n"),
+              std::string::npos)
+        << blind.out;
+    EXPECT_NE(blind.err.find("GRANT REFERENCES ON\n`" + schema_ + "`.* to it tells them apart\n"),
+              std::string::npos)
+        << blind.err;
+
+    // REFERENCES on the schema reads no row, and lets the catalog tell again.
+    adminExecute({"GRANT REFERENCES ON `" + schema_ + "`.* TO '" + schema_ + "'@'%'"});
+    const ProgramRun told = morning("");
+    EXPECT_NE(told.out.find("3 tables, 2,100 rows (-400)\n"), std::string::npos) << told.out;
+    EXPECT_EQ(told.err, "");
+}
+
 TEST_F(ReportTest, ShowsTheConfiguredSchemaAlone) {
     recordAWeek();
     // Records of another schema, as a dump loaded here brings them along, and one filed under
@@ -62,6 +137,7 @@ TEST_F(ReportTest, ShowsTheConfiguredSchemaAlone) {
 }
 
 TEST_F(ReportTest, RecordsOfAnyIdAndOfAfter2038AreRead) {
+    sql({"CREATE TABLE orders (id INT)"});
     Database admin(adminLogin(schema_));
     ensureGrowthTable(admin);
     const std::string insert = "INSERT INTO `" + schema_ +

@@ -62,11 +62,16 @@ protected:
     }
 
     // The week of 2026-12-01 to 2026-12-07 as the census would have recorded it, with the
-    // 4th missed; each record stored at noon of its day, local time.
-    void recordAWeek() {
+    // 4th missed; each record stored at noon of its day, local time. With `lastKey`, the
+    // census stopped after that day.
+    void recordAWeek(int lastKey = 261207) {
+        // The tables exist, as the catalog shows them: none of them was dropped.
+        sql({"CREATE TABLE orders (id INT)", "CREATE TABLE `客户表` (id INT)",
+             "CREATE TABLE old_log (id INT)", "CREATE TABLE new_table (id INT)"});
         Database admin(adminLogin(schema_));
         ensureGrowthTable(admin);
         auto add = [&](const std::string& name, const std::string& comment, int count, int key) {
+            if (key > lastKey) return;
             const Day day = *dayOfKey(key);
             const std::chrono::year_month_day date(day);
             std::tm noon{};

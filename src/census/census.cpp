@@ -1,20 +1,17 @@
 #include "census/census.h"
 
+#include "catalog/base_tables.h"
 #include "census/census_days.h"
 #include "census/recording.h"
 #include "console/local_clock.h"
 #include "console/output.h"
 #include "console/visible_text.h"
 #include "datastat/growth_table.h"
+#include "mysql/identifier.h"
 
 namespace tablegrowth {
 
 namespace {
-
-constexpr std::string_view kListBaseTables =
-    "SELECT TABLE_NAME, TABLE_COMMENT, TABLE_SCHEMA FROM INFORMATION_SCHEMA.TABLES "
-    "WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = 'BASE TABLE'";
-enum ListedColumn : std::size_t { kListedName, kListedComment, kListedSchema };
 
 std::expected<std::int64_t, Error> countRows(Database& database, const std::string& schema,
                                              const std::string& name) {
@@ -45,15 +42,6 @@ std::expected<CountedTable, Error> listedTable(const Rows& listing) {
 
 }  // namespace
 
-std::string quotedIdentifier(std::string_view name) {
-    std::string quoted = "`";
-    for (char c : name) {
-        if (c == '`') quoted += '`';
-        quoted += c;
-    }
-    return quoted + "`";
-}
-
 std::string tableLine(const std::string& todayKey, const std::string& name, std::int64_t count) {
     const std::string number = std::to_string(count);
     return todayKey + "-" + name + " : [" + number + "] \t:" + number + "\n";
@@ -77,7 +65,7 @@ std::expected<void, Error> recordGrowth(Database& database, const std::string& s
     // The listing is read whole at once: the server would abort a stream whose rows wait
     // unread behind one slow count for longer than its write timeout. Its result holds one
     // connection while the counts and inserts run on another.
-    auto listing = database.query(kListBaseTables, {schema}, Delivery::Stored);
+    auto listing = listBaseTables(database, schema);
     if (!listing) return std::unexpected(listing.error());
     for (;;) {
         const auto more = listing->next();

@@ -20,9 +20,6 @@ namespace tablegrowth {
 /// table all the same, closes `database` and then returns the first such failure.
 [[nodiscard]] std::expected<void, Error> recordGrowth(Database& database, const std::string& schema);
 
-/// `name` as a quoted identifier: in backticks, each backtick in it doubled.
-std::string quotedIdentifier(std::string_view name);
-
 /// The console line of one counted table: "DAYKEY-NAME : [COUNT] \t:COUNT\n".
 std::string tableLine(const std::string& todayKey, const std::string& name, std::int64_t count);
 

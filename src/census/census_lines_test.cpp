@@ -5,13 +5,6 @@
 namespace tablegrowth {
 namespace {
 
-TEST(Census, QuotesIdentifiersWithBackticksDoubled) {
-    EXPECT_EQ(quotedIdentifier("items"), "`items`");
-    EXPECT_EQ(quotedIdentifier("we`ird"), "`we``ird`");
-    EXPECT_EQ(quotedIdentifier("``"), "``````");
-    EXPECT_EQ(quotedIdentifier("数据 表"), "`数据 表`");
-}
-
 TEST(Census, TableLineShowsTheCountTwice) {
     EXPECT_EQ(tableLine("240624", "items", 12), "240624-items : [12] \t:12\n");
     EXPECT_EQ(tableLine("090105", "数据", 0), "090105-数据 : [0] \t:0\n");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 namespace tablegrowth {
 
@@ -17,6 +18,10 @@ struct LocalDateTime {
 /// The current local date and time in the operating system's time zone. No environment
 /// variable (TZ among them) changes which zone that is. Cannot fail.
 LocalDateTime localNow();
+
+/// The local date and time of the moment `unixSeconds` (seconds since the Unix epoch), in the
+/// same zone as localNow(). Cannot fail.
+LocalDateTime localTimeOf(std::int64_t unixSeconds);
 
 /// The current local calendar date, as localNow() gives it, as a day (the type day keys are
 /// made from). Cannot fail.

@@ -21,13 +21,17 @@ void useSystemTimeZone() {
 
 }  // namespace
 
-LocalDateTime localNow() {
+LocalDateTime localTimeOf(std::int64_t unixSeconds) {
     useSystemTimeZone();
-    const std::time_t now = std::time(nullptr);
+    const auto moment = static_cast<std::time_t>(unixSeconds);
     std::tm parts{};
-    localtime_r(&now, &parts);
+    localtime_r(&moment, &parts);
     return LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
                          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+LocalDateTime localNow() {
+    return localTimeOf(std::time(nullptr));
 }
 
 }  // namespace tablegrowth

@@ -2,7 +2,7 @@
 // census keeps in `datastat`: a terminal report, a web page, CSV and a file for the node
 // exporter's textfile collector. Reads app.yml like the census does and only reads from the
 // server. Exit status 0 after a report, 1 after a database failure or output that could not
-// be written, 2 for bad arguments.
+// be written, 2 for bad arguments, 3 when --max-age was given and the census is later.
 
 #include <CLI/CLI.hpp>
 
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         "Shows which tables grow, from the records tablegrowth keeps in datastat. "
         "Reads app.yml in the working directory.",
         "tablegrowth-report"};
-    app.set_version_flag("--version", std::string("tablegrowth-report ") + TABLEGROWTH_VERSION);
+    app.set_version_flag("-V,--version", std::string("tablegrowth-report ") + TABLEGROWTH_VERSION);
     app.add_option("--days", options.days, "days of history to show, today's included")
         ->transform(kDecimal)
         ->check(CLI::Range(1, 36500))
@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
                    "(- for standard output)")
         ->check(kNotEmpty)
         ->type_name("FILE");
+    app.add_option("--max-age", options.maxAgeHours,
+                   "a census older than HOURS is late (default 36); asked for, a late census "
+                   "also makes the exit status 3")
+        ->transform(kDecimal)
+        ->check(CLI::Range(1, 876000))
+        ->type_name("HOURS");
     app.add_option("--config", options.configFile, "the settings file")
         ->check(kNotEmpty)
         ->type_name("FILE")
@@ -96,10 +102,11 @@ int main(int argc, char** argv) {
     loadConfigFrom(options.configFile);
     const Mysql settings = config.Mysql;
     Database database(loginFrom(settings));
-    if (auto run = runReport(database, settings.Database, settings.Host, options); !run) {
+    const auto run = runReport(database, settings.Database, settings.Host, options);
+    if (!run) {
         // A failed report ends the process here, its handle as the failure left it: nothing
         // is closed and no quit is sent; the connections end with the process.
         logFatal(run.error().message);
     }
-    return 0;
+    return *run;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/visible_text.h"
+
 namespace tablegrowth {
 
 namespace {
@@ -30,19 +32,42 @@ std::string signedNumber(std::int64_t number) {
     return text;
 }
 
+std::string rowsText(std::int64_t rows) {
+    return groupedNumber(rows) + (rows == 1 ? " row" : " rows");
+}
+
+std::string tablesText(std::size_t tables) {
+    return std::to_string(tables) + (tables == 1 ? " table" : " tables");
+}
+
+std::string incompleteText(const IncompleteDay& day) {
+    constexpr std::size_t kNamed = 3;
+    std::string text =
+        std::to_string(day.missing.size()) + " of " + tablesText(day.expected) + " not recorded: ";
+    const std::size_t named = std::min(kNamed, day.missing.size());
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) text += i + 1 == named && named == day.missing.size() ? " and " : ", ";
+        text += visibleText(day.missing[i]);
+    }
+    if (named < day.missing.size())
+        text += " and " + std::to_string(day.missing.size() - named) + " more";
+    return text;
+}
+
 std::string percentText(const std::optional<double>& percent) {
     if (!percent) return "";
     return signedDecimal(*percent) + "%";
 }
 
 std::string markOf(const TableGrowth& table, Day lastDay) {
+    // The window's year is in the title: a day of that year is shown without it.
+    const auto shortDate = [&](Day day) {
+        const std::string date = dateText(day);
+        return date.substr(0, 4) == dateText(lastDay).substr(0, 4) ? date.substr(5) : date;
+    };
+    if (table.droppedAfter) return "dropped after " + shortDate(*table.droppedAfter);
     if (table.isNew) return "new";
-    if (table.notRecordedSince) {
-        // The window's year is in the title: a day of that year is shown without it.
-        const std::string date = dateText(*table.notRecordedSince);
-        const bool sameYear = date.substr(0, 4) == dateText(lastDay).substr(0, 4);
-        return "not recorded since " + (sameYear ? date.substr(5) : date);
-    }
+    if (table.notRecordedSince) return "not recorded since " + shortDate(*table.notRecordedSince);
     if (table.change < 0) return "shrinking";
     return "";
 }

@@ -2,6 +2,7 @@
 
 // How the report's forms write their figures, so the terminal and the page read alike.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,16 @@ std::string signedNumber(std::int64_t number);
 /// `value` with one decimal, its sign and thousands grouped: "+1,234.5", "-0.5", "0.0".
 std::string signedDecimal(double value);
 
+/// A count of rows as the report says it: "1 row", "1,234 rows".
+std::string rowsText(std::int64_t rows);
+
+/// A count of tables as the report says it: "1 table", "7 tables".
+std::string tablesText(std::size_t tables);
+
+/// What an incomplete census day lacked: "1 of 7 tables not recorded: old_log", the names as
+/// visibleText shows them, up to three, then how many more ("a, b, c and 2 more").
+std::string incompleteText(const IncompleteDay& day);
+
 /// A percentage as the report shows it, "+11.1%"; empty when there is none.
 std::string percentText(const std::optional<double>& percent);
 
@@ -37,8 +48,8 @@ struct ValueRange {
 /// The range of the values that are there; nullopt when none is.
 std::optional<ValueRange> valueRange(const std::vector<std::optional<std::int64_t>>& values);
 
-/// The mark of a table in a window that ends on `lastDay`: "new", "not recorded since 12-03"
-/// (the year shown where it is not lastDay's), "shrinking" or empty.
+/// The mark of a table in a window that ends on `lastDay`: "new", "dropped after 12-02", "not
+/// recorded since 12-03" (the year shown where it is not lastDay's), "shrinking" or empty.
 std::string markOf(const TableGrowth& table, Day lastDay);
 
 }  // namespace tablegrowth

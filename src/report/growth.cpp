@@ -7,7 +7,7 @@
 namespace tablegrowth {
 
 bool isMarked(const TableGrowth& table) {
-    return table.isNew || table.notRecordedSince || table.change < 0;
+    return table.isNew || table.notRecordedSince || table.droppedAfter || table.change < 0;
 }
 
 bool isUnchanged(const TableGrowth& table) {
@@ -22,6 +22,25 @@ std::uint64_t magnitude(std::int64_t change) {
                       : static_cast<std::uint64_t>(change);
 }
 
+// Whether the catalog shows that `table` exists no more.
+bool isDropped(const TableHistory& table, const History& history) {
+    return history.tablesNow && !history.tablesNow->contains(table.name);
+}
+
+// The census day of the window before `day`, if there is one.
+std::optional<Day> censusDayBefore(const History& history, Day day) {
+    const auto after = std::lower_bound(history.censusDays.begin(), history.censusDays.end(), day);
+    if (after == history.censusDays.begin()) return std::nullopt;
+    return *std::prev(after);
+}
+
+// The census day of the window after `day`, if there is one.
+std::optional<Day> censusDayAfter(const History& history, Day day) {
+    const auto after = std::upper_bound(history.censusDays.begin(), history.censusDays.end(), day);
+    if (after == history.censusDays.end()) return std::nullopt;
+    return *after;
+}
+
 TableGrowth growthOf(const TableHistory& table, const History& history) {
     const Day firstCensus = history.censusDays.front();
     const Day lastCensus = history.censusDays.back();
@@ -33,14 +52,24 @@ TableGrowth growthOf(const TableHistory& table, const History& history) {
     // the table's first record in the window.
     DayCount start{table.counts.begin()->first, table.counts.begin()->second};
     if (start.day != history.firstDay && table.before) start = *table.before;
-    const DayCount last{table.counts.rbegin()->first, table.counts.rbegin()->second};
+    DayCount last{table.counts.rbegin()->first, table.counts.rbegin()->second};
     // New: no record before the window, and first seen after its first census, or on a first
     // census that came after the window's first day while other tables have older records.
     growth.isNew = !table.before && (start.day > firstCensus ||
                                      (start.day != history.firstDay && history.hasRecordsBefore));
-    if (last.day < lastCensus) growth.notRecordedSince = last.day;
-    // A new table grew from nothing.
-    if (growth.isNew) start = DayCount{firstCensus, 0};
+    if (isDropped(table, history)) {
+        // Gone by the census after its last record, or by now where none came after.
+        growth.droppedAfter = last.day;
+        last = DayCount{censusDayAfter(history, last.day).value_or(history.lastDay), 0};
+    } else if (last.day < lastCensus) {
+        growth.notRecordedSince = last.day;
+    }
+    if (growth.isNew) {
+        // A new table grew from nothing, since the census before its first record (or the day
+        // before it, where the window holds no earlier census): its rate is over its own days.
+        start = DayCount{
+            censusDayBefore(history, start.day).value_or(start.day - std::chrono::days(1)), 0};
+    }
     growth.rowsBefore = start.count;
     growth.rowsNow = last.count;
     growth.change = saturatedDifference(last.count, start.count);
@@ -53,7 +82,7 @@ TableGrowth growthOf(const TableHistory& table, const History& history) {
                                 static_cast<long double>(magnitude(growth.rowsBefore)));
     }
     if (const auto previous = previousRecord(table))
-        growth.lastChange = saturatedDifference(last.count, previous->count);
+        growth.lastChange = saturatedDifference(table.counts.rbegin()->second, previous->count);
     for (const Day day : history.censusDays) {
         const auto found = table.counts.find(day);
         growth.daily.push_back(found == table.counts.end() ? std::nullopt
@@ -62,17 +91,19 @@ TableGrowth growthOf(const TableHistory& table, const History& history) {
     return growth;
 }
 
-// The census days on which tables recorded on the census day before are missing.
+// The census days on which tables recorded on the census day before are missing, though they
+// still existed: a table dropped after its last record is not missed by the censuses after.
 std::vector<IncompleteDay> incompleteDays(const History& history) {
     std::vector<IncompleteDay> found;
     for (size_t i = 1; i < history.censusDays.size(); ++i) {
-        IncompleteDay day{history.censusDays[i], 0, 0};
+        IncompleteDay day{history.censusDays[i], 0, {}};
         for (const auto& [name, table] : history.tables) {
-            if (!table.counts.contains(history.censusDays[i - 1])) continue;
+            if (name == kRecordTable || !table.counts.contains(history.censusDays[i - 1])) continue;
+            if (isDropped(table, history) && day.day > table.counts.rbegin()->first) continue;
             ++day.expected;
-            if (!table.counts.contains(day.day)) ++day.missing;
+            if (!table.counts.contains(day.day)) day.missing.push_back(name);
         }
-        if (day.missing > 0) found.push_back(day);
+        if (!day.missing.empty()) found.push_back(day);
     }
     return found;
 }
@@ -87,6 +118,7 @@ GrowthSummary summarize(const History& history) {
     summary.censusDays = history.censusDays;
     summary.dailyTotals.assign(history.censusDays.size(), 0);
     summary.newestRecordAt = history.newestRecordAt;
+    summary.knowsTablesNow = history.tablesNow.has_value();
     if (history.censusDays.empty()) return summary;
 
     for (const auto& [name, table] : history.tables) {
@@ -97,12 +129,18 @@ GrowthSummary summarize(const History& history) {
         }
         // A day's total holds each table's latest count by that day, so a table that a
         // census missed does not make the total drop.
-        std::optional<std::int64_t> latest;
-        if (table.before) latest = table.before->count;
+        // A dropped table holds nothing from the census after its last record on.
+        bool held = table.before.has_value();
+        std::int64_t latest = held ? table.before->count : 0;
         for (size_t i = 0; i < growth.daily.size(); ++i) {
-            if (growth.daily[i]) latest = growth.daily[i];
-            if (latest) summary.dailyTotals[i] = saturatedSum(summary.dailyTotals[i], *latest);
+            if (growth.daily[i]) {
+                held = true;
+                latest = *growth.daily[i];
+            }
+            if (growth.droppedAfter && history.censusDays[i] > *growth.droppedAfter) held = false;
+            if (held) summary.dailyTotals[i] = saturatedSum(summary.dailyTotals[i], latest);
         }
+        if (!growth.droppedAfter) ++summary.tableCount;
         summary.totalRows = saturatedSum(summary.totalRows, growth.rowsNow);
         summary.totalChange = saturatedSum(summary.totalChange, growth.change);
         summary.tables.push_back(std::move(growth));

@@ -36,19 +36,24 @@ struct TableGrowth {
     /// or on a first census after the window's first day while other tables have older
     /// records.
     bool isNew = false;
-    /// The day of its last record, when the window's last census day has none of it: it may
-    /// have been dropped, or that census failed before it.
+    /// The day of its last record, when the window's last census day has none of it and the
+    /// table may still exist: that census failed before it, or it was dropped unseen (where
+    /// the catalog cannot tell).
     std::optional<Day> notRecordedSince;
+    /// The day of its last record, when the catalog shows the table exists no more: it then
+    /// counts 0 rows now, and its change is what it held where the window starts, lost.
+    std::optional<Day> droppedAfter;
     /// Count of each census day of the window (History::censusDays), nullopt where the
     /// table has no record that day.
     std::vector<std::optional<std::int64_t>> daily;
 };
 
-/// A census day of the window that lacks records of tables recorded on the census day before.
+/// A census day of the window that lacks records of tables recorded on the census day before
+/// (datastat aside, and a table dropped since aside, where the catalog tells).
 struct IncompleteDay {
     Day day{};
-    std::size_t missing = 0;   ///< tables of the census day before not recorded on this one
     std::size_t expected = 0;  ///< tables recorded on the census day before
+    std::vector<std::string> missing;  ///< those not recorded on this one, by name
 };
 
 /// The window's growth, table by table.
@@ -61,12 +66,14 @@ struct GrowthSummary {
     /// changes a new, shrinking or unrecorded table first, then by name.
     std::vector<TableGrowth> tables;
     std::optional<TableGrowth> recordTable;  ///< `datastat` itself, apart
+    std::size_t tableCount = 0;              ///< tables of `tables` that were not dropped
     std::int64_t totalRows = 0;              ///< sum of rowsNow (saturated), datastat aside
     std::int64_t totalChange = 0;            ///< sum of change (saturated), datastat aside
     /// Per census day, the sum of each table's latest count by that day, datastat aside.
     std::vector<std::int64_t> dailyTotals;
     std::vector<IncompleteDay> incompleteDays;
     std::int64_t newestRecordAt = 0;  ///< History::newestRecordAt
+    bool knowsTablesNow = false;      ///< whether the catalog told which tables exist now
 };
 
 /// Growth between each table's count where the window starts and its last record: counts are
@@ -74,8 +81,8 @@ struct GrowthSummary {
 /// census that failed part-way).
 GrowthSummary summarize(const History& history);
 
-/// Whether a table shows something to look at beyond its change: new, shrinking or not
-/// recorded in the last census.
+/// Whether a table shows something to look at beyond its change: new, shrinking, dropped or
+/// not recorded in the last census.
 bool isMarked(const TableGrowth& table);
 
 /// Whether a table shows nothing to look at: no change and no mark.

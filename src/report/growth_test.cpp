@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "report/figures.h"
 #include "report/terminal_report.h"
 
 namespace tablegrowth {
@@ -54,7 +58,7 @@ TEST(Summarize, ComparesEachTablesStartWithItsLastRecord) {
         double perDay;
     } expected[] = {
         {"orders", 100, 300, 200, false, std::nullopt, 200.0 / 6},
-        {"fresh", 0, 7, 7, true, std::nullopt, 7.0 / 6},
+        {"fresh", 0, 7, 7, true, std::nullopt, 7.0 / 4},  // since the census before it
         {"shrinking", 50, 44, -6, false, std::nullopt, -1.0},
         {"gone", 500, 500, 0, false, day(261205), 0.0},
     };
@@ -79,8 +83,51 @@ TEST(Summarize, ComparesEachTablesStartWithItsLastRecord) {
     EXPECT_EQ(summary.dailyTotals.back(), 300 + 7 + 44 + 500);
     ASSERT_EQ(summary.incompleteDays.size(), 1u);
     EXPECT_EQ(summary.incompleteDays[0].day, day(261206));
-    EXPECT_EQ(summary.incompleteDays[0].missing, 1u);
+    EXPECT_EQ(summary.incompleteDays[0].missing, std::vector<std::string>{"gone"});
     EXPECT_EQ(summary.incompleteDays[0].expected, 4u);
+    EXPECT_EQ(summary.tableCount, 4u);
+    EXPECT_FALSE(summary.knowsTablesNow);
+}
+
+TEST(Summarize, ATableTheCatalogNoLongerListsIsDroppedNotMissed) {
+    History history = week();
+    history.tablesNow = std::set<std::string>{"orders", "fresh", "shrinking"};
+    const GrowthSummary summary = summarize(history);
+    EXPECT_TRUE(summary.knowsTablesNow);
+    ASSERT_EQ(summary.tables.size(), 4u);
+    const TableGrowth& gone = summary.tables[0];  // its loss is the biggest change
+    EXPECT_EQ(gone.name, "gone");
+    EXPECT_EQ(gone.droppedAfter, day(261205));
+    EXPECT_FALSE(gone.notRecordedSince.has_value());
+    EXPECT_EQ(gone.rowsBefore, 500);
+    EXPECT_EQ(gone.rowsNow, 0);
+    EXPECT_EQ(gone.change, -500);
+    EXPECT_DOUBLE_EQ(gone.perDay, -500.0 / 5);  // gone by the census of the 6th
+    EXPECT_EQ(markOf(gone, day(261207)), "dropped after 12-05");
+    // It leaves the totals, the count of tables and the day totals after its last record, and
+    // the census that found it gone was complete.
+    EXPECT_EQ(summary.tableCount, 3u);
+    EXPECT_EQ(summary.totalRows, 300 + 7 + 44);
+    EXPECT_EQ(summary.totalChange, 200 + 7 - 6 - 500);
+    EXPECT_EQ(summary.dailyTotals[3], 140 + 500 + 46 + 7);  // the 5th, its last day
+    EXPECT_EQ(summary.dailyTotals.back(), 300 + 7 + 44);
+    EXPECT_TRUE(summary.incompleteDays.empty());
+
+    // A table that still exists and was not recorded stays missed, and is named.
+    history.tablesNow->insert("gone");
+    const GrowthSummary missed = summarize(history);
+    ASSERT_EQ(missed.incompleteDays.size(), 1u);
+    EXPECT_EQ(incompleteText(missed.incompleteDays[0]), "1 of 4 tables not recorded: gone");
+}
+
+TEST(IncompleteText, NamesAFewThenCountsTheRest) {
+    const auto text = [](std::vector<std::string> missing) {
+        return incompleteText({.day = day(261207), .expected = 9, .missing = std::move(missing)});
+    };
+    EXPECT_EQ(text({"a", "b"}), "2 of 9 tables not recorded: a and b");
+    EXPECT_EQ(text({"a", "b", "c"}), "3 of 9 tables not recorded: a, b and c");
+    EXPECT_EQ(text({"a", "b", "c", "d", "e"}), "5 of 9 tables not recorded: a, b, c and 2 more");
+    EXPECT_EQ(text({"evil\x1b[2J"}), "1 of 9 tables not recorded: evil\\x1b[2J");
 }
 
 TEST(Summarize, StartsFromTheLastRecordBeforeTheWindowAndSetsDatastatApart) {

@@ -55,7 +55,8 @@ void HistoryBuilder::add(const GrowthRecord& record) {
 
 bool HistoryBuilder::needsRecordsBefore() const {
     for (const auto& [name, table] : tables_) {
-        if (!table.days.empty() && !table.days.contains(firstDay_)) return true;
+        if (!table.days.empty() && (!table.days.contains(firstDay_) || table.days.size() == 1))
+            return true;
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct History {
     std::int64_t newestRecordAt = 0;
     std::int64_t otherSchemasRecords = 0;  ///< records of other schemas, left out
     bool hasRecordsBefore = false;         ///< whether any table was recorded before the window
+    /// The schema's base tables now, as the catalog lists them; nullopt where the report's
+    /// login cannot see them all (catalog/base_tables.h), and a table not listed may exist.
+    std::optional<std::set<std::string>> tablesNow;
 };
 
 /// Builds the History of `schema` from records given in any order, in one pass: per table and
@@ -62,12 +66,13 @@ public:
     HistoryBuilder(std::string schema, Day firstDay, Day lastDay);
 
     /// Takes one record. A record of another schema is counted and left out; one after the
-    /// window or with a bad day key is left out; one before the window counts as the table's
-    /// last record before it when its day is the latest so far (its id the highest, that day).
+    /// window is left out; one before the window counts as the table's last record before it
+    /// when its day is the latest so far (its id the highest, that day).
     void add(const GrowthRecord& record);
 
-    /// Whether a table with records in the window has none on its first day, so that its last
-    /// record before the window is needed to tell where it starts (and whether it is new).
+    /// Whether the tables' last records before the window are needed: a table with records in
+    /// the window has none on its first day (they tell where it starts, and whether it is
+    /// new), or only one (they give its census before its last).
     bool needsRecordsBefore() const;
 
     /// The history of what was added. A table recorded only before the window is not in it.

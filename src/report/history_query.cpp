@@ -1,5 +1,6 @@
 #include "report/history_query.h"
 
+#include "catalog/base_tables.h"
 #include "datastat/growth_table.h"
 
 namespace tablegrowth {
@@ -25,6 +26,9 @@ std::expected<StoredHistory, Error> loadHistory(Database& database, const std::s
         if (!newest) return std::unexpected(newest.error());
         stored.history.newestRecordAt = *newest;
     }
+    auto tablesNow = currentBaseTables(database, schema);
+    if (!tablesNow) return std::unexpected(tablesNow.error());
+    stored.history.tablesNow = std::move(*tablesNow);
     return stored;
 }
 

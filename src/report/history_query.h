@@ -17,9 +17,10 @@ struct StoredHistory {
 /// Reads the growth records of `schema` filed under `firstDay` to `lastDay`, and, where a table
 /// has none on `firstDay`, each table's last record before it, in one pass over each result
 /// (streamed, never all in memory); where the window holds no record, the time of the
-/// schema's newest one. Only reads: one to three SELECTs on `datastat`. Records of other
-/// schemas are counted and left out. A schema without `datastat` is not a failure; every
-/// other database failure is.
+/// schema's newest one; and the schema's base tables now, where the login sees them all
+/// (History::tablesNow). Only reads: one to three SELECTs on `datastat`, two on the catalog.
+/// Records of other schemas are counted and left out. A schema without `datastat` is not a
+/// failure; every other database failure is.
 [[nodiscard]] std::expected<StoredHistory, Error> loadHistory(Database& database,
                                                               const std::string& schema,
                                                               Day firstDay, Day lastDay);

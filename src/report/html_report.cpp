@@ -23,6 +23,7 @@ constexpr const char* kStyle =
     "body{font-family:system-ui,'Noto Sans CJK SC','WenQuanYi Micro Hei',sans-serif;"
     "margin:2em;color:var(--text)}"
     "h1{font-size:1.4em}p.window,p.fresh{color:var(--muted)}"
+    "p.late{background:var(--down);color:#fff;font-weight:600;padding:.6em 1em}"
     "figure{margin:1em 0}figcaption{font-weight:600;margin-bottom:.3em}"
     "svg.chart{background:var(--chart);border:1px solid var(--line);max-width:100%;height:auto}"
     "polyline{fill:none;stroke:var(--plot);stroke-width:2}circle{fill:var(--plot)}"
@@ -107,7 +108,7 @@ std::string lineChart(const GrowthSummary& summary,
         points += x + "," + y;
         if (chart.axis)
             dots += "<circle cx=\"" + x + "\" cy=\"" + y + "\" r=\"3\"><title>" + dateText(day) +
-                    ": " + groupedNumber(*values[i]) + " rows</title></circle>";
+                    ": " + rowsText(*values[i]) + "</title></circle>";
     }
     flush();
     svg += dots;
@@ -176,7 +177,8 @@ std::string htmlEscaped(std::string_view text) {
     return out;
 }
 
-std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64_t madeAt) {
+std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64_t madeAt,
+                       const std::string& lateNote) {
     const std::string name = shownName(summary.schema);
     const std::string title = htmlEscaped(visibleText(summary.schema));
     const auto days = (summary.lastDay - summary.firstDay).count() + 1;
@@ -187,7 +189,9 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
     html += title;
     html += "</title><style>";
     html += kStyle;
-    html += "</style></head><body>\n<h1>Table growth of ";
+    html += "</style></head><body>\n";
+    if (!lateNote.empty()) html += "<p class=\"late\" role=\"alert\">" + htmlEscaped(lateNote) + "</p>\n";
+    html += "<h1>Table growth of ";
     html += name;
     html += "</h1>\n<p class=\"fresh\">Made " + utcText(madeAt);
     if (summary.newestRecordAt > 0) html += "; last census " + utcText(summary.newestRecordAt);
@@ -198,13 +202,11 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
         html += ". No growth records in this window.</p>\n</body></html>\n";
         return html;
     }
-    html += "; " + std::to_string(summary.tables.size()) + " tables, " +
-            groupedNumber(summary.totalRows) + " rows (" + signedNumber(summary.totalChange) +
-            ").</p>\n";
+    html += "; " + tablesText(summary.tableCount) + ", " + rowsText(summary.totalRows) + " (" +
+            signedNumber(summary.totalChange) + ").</p>\n";
     for (const IncompleteDay& day : summary.incompleteDays)
         html += "<p class=\"incomplete\">Incomplete census " + dateText(day.day) + ": " +
-                std::to_string(day.missing) + " of " + std::to_string(day.expected) +
-                " tables not recorded.</p>\n";
+                htmlEscaped(incompleteText(day)) + ".</p>\n";
 
     std::vector<std::optional<std::int64_t>> totals(summary.dailyTotals.begin(),
                                                     summary.dailyTotals.end());
@@ -245,8 +247,8 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
     }
     if (summary.recordTable)
         html += "<p class=\"own\">" + std::string(kRecordTable) +
-                " (the census&#39;s own records): " + groupedNumber(summary.recordTable->rowsNow) +
-                " rows (" + signedNumber(summary.recordTable->change) + ").</p>\n";
+                " (the census&#39;s own records): " + rowsText(summary.recordTable->rowsNow) +
+                " (" + signedNumber(summary.recordTable->change) + ").</p>\n";
     html += "</body></html>\n";
     return html;
 }

@@ -9,7 +9,8 @@
 
 namespace tablegrowth {
 
-/// One self-contained HTML page: no script, no external resource, so it opens offline and as
+/// One self-contained HTML page, under a banner of `lateNote` when it is not empty
+/// (lateCensusNote): no script, no external resource, so it opens offline and as
 /// a mail attachment; a viewport for phones (one column below 600 px, tables that scroll
 /// sideways), dark colours where the reader asks for them. It says when it was made
 /// (`madeAt`, Unix seconds) and when the newest record was stored, both in UTC; a line chart
@@ -19,7 +20,8 @@ namespace tablegrowth {
 /// percent, an inline sparkline, its mark), the unchanged ones folded in a <details>; the
 /// incomplete census days and `datastat` apart. Names and comments are isolated (<bdi>) and
 /// shown as visibleText makes them.
-std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64_t madeAt);
+std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64_t madeAt,
+                       const std::string& lateNote = "");
 
 /// `text` with &, <, >, " and ' written as character references.
 std::string htmlEscaped(std::string_view text);

@@ -50,8 +50,11 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
                 out += metric + labels(name) + " " + std::to_string(*shown) + "\n";
         }
     };
+    // A table the catalog shows dropped holds no rows: it leaves the sums of the series.
     perTable("tablegrowth_table_rows", "Rows of the table at its last census in the window.",
-             [](const TableHistory& table) -> std::optional<std::int64_t> {
+             [&](const TableHistory& table) -> std::optional<std::int64_t> {
+                 if (history.tablesNow && !history.tablesNow->contains(table.name))
+                     return std::nullopt;
                  return table.counts.rbegin()->second;
              });
     perTable("tablegrowth_table_last_census_timestamp_seconds",

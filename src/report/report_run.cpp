@@ -10,10 +10,12 @@
 #include "datastat/day_key.h"
 #include "files/whole_file.h"
 #include "mysql/address.h"
+#include "mysql/identifier.h"
 #include "report/csv_report.h"
 #include "report/growth.h"
 #include "report/history_query.h"
 #include "report/html_report.h"
+#include "report/lateness.h"
 #include "report/prometheus_report.h"
 #include "report/terminal_report.h"
 
@@ -38,8 +40,8 @@ std::expected<void, Error> writeFile(const std::string& path, const std::string&
 
 }  // namespace
 
-std::expected<void, Error> runReport(Database& database, const std::string& schema,
-                                     const std::string& host, const ReportOptions& options) {
+std::expected<int, Error> runReport(Database& database, const std::string& schema,
+                                    const std::string& host, const ReportOptions& options) {
     const Day lastDay = localToday();
     // Day keys name the years 2000 to 2099 only.
     const Day firstDay = std::max(lastDay - std::chrono::days(options.days - 1),
@@ -47,6 +49,9 @@ std::expected<void, Error> runReport(Database& database, const std::string& sche
     auto stored = loadHistory(database, schema, firstDay, lastDay);
     if (!stored) return std::unexpected(stored.error());
     database.close();
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())
+                         .time_since_epoch()
+                         .count();
     const History& history = stored->history;
     const GrowthSummary summary = summarize(history);
     if (!stored->tableExists)
@@ -55,12 +60,23 @@ std::expected<void, Error> runReport(Database& database, const std::string& sche
         logLine(std::to_string(history.otherSchemasRecords) +
                 " records of other schemas in datastat were left out: the report shows " + schema +
                 " only");
+    const bool unrecorded = std::any_of(summary.tables.begin(), summary.tables.end(),
+                                        [](const TableGrowth& t) { return t.notRecordedSince; });
+    if (unrecorded && !summary.knowsTablesNow)
+        logLine(
+            "a table not recorded since may be dropped or missed by a census:\n"
+            "the login cannot see which tables exist; GRANT REFERENCES ON\n" +
+            quotedIdentifier(visibleText(schema)) + ".* to it tells them apart");
+    const std::optional<std::string> late =
+        summary.newestRecordAt > 0
+            ? lateCensusNote(localTimeOf(summary.newestRecordAt), now - summary.newestRecordAt,
+                             options.maxAgeHours.value_or(kDefaultMaxAgeHours))
+            : std::nullopt;
 
     if (options.htmlFile) {
-        const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-        auto written = writeFile(*options.htmlFile,
-                                 htmlReport(summary, options.top, now.time_since_epoch().count()));
-        if (!written) return written;
+        auto written =
+            writeFile(*options.htmlFile, htmlReport(summary, options.top, now, late.value_or("")));
+        if (!written) return std::unexpected(written.error());
     }
     if (options.prometheusFile) {
         // The address the tool connects to names the server, as the login's texts do.
@@ -68,7 +84,7 @@ std::expected<void, Error> runReport(Database& database, const std::string& sche
         auto written = writeFile(*options.prometheusFile,
                                  prometheusReport(history, summary, address ? address->shown : host,
                                                   namesFor(*options.prometheusFile)));
-        if (!written) return written;
+        if (!written) return std::unexpected(written.error());
     }
     const auto found = options.table ? history.tables.find(*options.table) : history.tables.end();
     const TableHistory* table = found == history.tables.end() ? nullptr : &found->second;
@@ -80,10 +96,11 @@ std::expected<void, Error> runReport(Database& database, const std::string& sche
         writeText(Stream::Out, tableDayReport(history, table, *options.table));
     } else {
         writeText(Stream::Out, terminalReport(summary, static_cast<std::size_t>(options.top),
-                                              isTerminal(Stream::Out), terminalWidth(Stream::Out)));
+                                              isTerminal(Stream::Out), terminalWidth(Stream::Out),
+                                              late.value_or("")));
     }
     if (auto lost = writeFailure()) return std::unexpected(*lost);
-    return {};
+    return late && options.maxAgeHours ? kLateCensus : 0;
 }
 
 }  // namespace tablegrowth

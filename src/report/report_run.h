@@ -20,17 +20,27 @@ struct ReportOptions {
     bool csv = false;                     ///< CSV instead of the terminal report
     std::optional<std::string> prometheusFile;  ///< also the node exporter's file ("-" as above)
     std::string configFile = "app.yml";         ///< the settings file
+    /// --max-age: hours after which the census counts as late; asked for, a late census also
+    /// makes the exit status kLateCensus.
+    std::optional<int> maxAgeHours;
 };
+
+/// The exit status of a report whose census is older than --max-age.
+inline constexpr int kLateCensus = 3;
 
 /// The report on `database`, the handle on the schema `schema` of the server `host` (the
 /// settings' text, which names the server in the metrics): reads the history of the last
-/// `options.days` days (today's local date last), closes `database`, then writes the web page
-/// and the metrics file when asked and the terminal report, `--table` or CSV on standard
-/// output. Logs a schema without `datastat` and records of other schemas it left out.
+/// `options.days` days (today's local date last) and the schema's tables now, closes
+/// `database`, then writes the web page and the metrics file when asked and the terminal
+/// report, `--table` or CSV on standard output. A census later than the maximum age
+/// (kDefaultMaxAgeHours unless asked) is said first on the terminal and the page. Logs a
+/// schema without `datastat`, records of other schemas it left out, and, where tables were
+/// not recorded since and the login cannot see which tables exist, the grant that tells.
+/// Returns the exit status: 0, or kLateCensus for a late census when --max-age was given.
 /// Fails, at once, with a database failure (leaving `database` open, for the caller to end the
 /// process with it), a file that could not be written, or output that was lost.
-[[nodiscard]] std::expected<void, Error> runReport(Database& database, const std::string& schema,
-                                                   const std::string& host,
-                                                   const ReportOptions& options);
+[[nodiscard]] std::expected<int, Error> runReport(Database& database, const std::string& schema,
+                                                  const std::string& host,
+                                                  const ReportOptions& options);
 
 }  // namespace tablegrowth

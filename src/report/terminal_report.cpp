@@ -16,6 +16,7 @@ namespace {
 const char* const kGreen = "\x1b[32m";
 const char* const kRed = "\x1b[31m";
 const char* const kPlain = "\x1b[0m";
+const std::string kLate = "\x1b[1;37;41m";  // bold white on red
 
 const std::vector<std::string> kHeadings = {"table", "rows", "change", "per day", "%", "trend", ""};
 
@@ -116,30 +117,29 @@ std::string lastCells(const std::string& line, std::size_t cells) {
     return line.substr(starts[starts.size() - 1 - cells]);
 }
 
-std::string tablesText(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " table" : " tables");
-}
-
 }  // namespace
 
 std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool colour,
-                           std::size_t width) {
+                           std::size_t width, const std::string& lateNote) {
+    // A late census is said before anything else, where a glance in the morning sees it.
+    const std::string late = lateNote.empty() ? ""
+                             : colour         ? kLate + lateNote + kPlain + "\n"
+                                              : lateNote + "\n";
     const auto days = (summary.lastDay - summary.firstDay).count() + 1;
     const std::string title = visibleText(summary.schema) + ": " + dateText(summary.firstDay) +
                               " to " + dateText(summary.lastDay) + " (" + std::to_string(days) +
                               " days, " + std::to_string(summary.censusDays.size()) +
                               " with a census)";
-    if (summary.tables.empty() && !summary.recordTable) return title + ", no growth records\n";
-    const std::string totals = tablesText(summary.tables.size()) + ", " +
-                               groupedNumber(summary.totalRows) + " rows (" +
-                               signedNumber(summary.totalChange) + ")";
-    std::string out = title;
+    if (summary.tables.empty() && !summary.recordTable)
+        return late + title + ", no growth records\n";
+    const std::string totals = tablesText(summary.tableCount) + ", " + rowsText(summary.totalRows) +
+                               " (" + signedNumber(summary.totalChange) + ")";
+    std::string out = late + title;
     // On a narrow terminal the title takes two lines rather than wrapping inside a number.
     out += width > 0 && displayWidth(title + ", " + totals) > width ? ",\n  " : ", ";
     out += totals + "\n";
     for (const IncompleteDay& day : summary.incompleteDays) {
-        out += "incomplete census " + dateText(day.day) + ": " + std::to_string(day.missing) +
-               " of " + tablesText(day.expected) + " not recorded\n";
+        out += "incomplete census " + dateText(day.day) + ": " + incompleteText(day) + "\n";
     }
 
     const size_t shown = std::min(top, summary.tables.size());
@@ -183,8 +183,8 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
     }
     if (summary.recordTable) {
         out += std::string(kRecordTable) +
-               " (the census's own records): " + groupedNumber(summary.recordTable->rowsNow) +
-               " rows (" + signedNumber(summary.recordTable->change) + ")\n";
+               " (the census's own records): " + rowsText(summary.recordTable->rowsNow) + " (" +
+               signedNumber(summary.recordTable->change) + ")\n";
     }
     return out;
 }

@@ -13,7 +13,7 @@ TEST(TerminalReport, ShowsTheFixtureWhole) {
     const History history = testing::fixtureHistory();
     EXPECT_EQ(terminalReport(summarize(history), 20, false),
               "shop: 2026-12-01 to 2026-12-04 (4 days, 3 with a census), 7 tables, 731 rows (+37)\n"
-              "incomplete census 2026-12-04: 1 of 8 tables not recorded\n"
+              "incomplete census 2026-12-04: 1 of 7 tables not recorded: old_log\n"
               "table               rows  change  per day       %  trend\n"
               "orders               130     +30    +10.0  +30.0%  ▁▃█\n"
               "fresh                  9      +9     +3.0           ▁█    new\n"
@@ -30,7 +30,7 @@ TEST(TerminalReport, ColoursTheChangesOnATerminalAndShowsTheTopOnly) {
     EXPECT_EQ(
         terminalReport(summarize(history), 2, true),
         "shop: 2026-12-01 to 2026-12-04 (4 days, 3 with a census), 7 tables, 731 rows (+37)\n"
-        "incomplete census 2026-12-04: 1 of 8 tables not recorded\n"
+        "incomplete census 2026-12-04: 1 of 7 tables not recorded: old_log\n"
         "table   rows  change  per day       %  trend\n"
         "orders   130  \x1b[32m   +30\x1b[0m  \x1b[32m  +10.0\x1b[0m  \x1b[32m+30.0%\x1b[0m  ▁▃█\n"
         "fresh      9  \x1b[32m    +9\x1b[0m  \x1b[32m   +3.0\x1b[0m           ▁█    new\n"
@@ -43,7 +43,7 @@ TEST(TerminalReport, FitsANarrowTerminal) {
     EXPECT_EQ(terminalReport(summarize(history), 20, false, 60),
               "shop: 2026-12-01 to 2026-12-04 (4 days, 3 with a census),\n"
               "  7 tables, 731 rows (+37)\n"
-              "incomplete census 2026-12-04: 1 of 8 tables not recorded\n"
+              "incomplete census 2026-12-04: 1 of 7 tables not recorded: old_log\n"
               "table     rows  change  per day       %  trend\n"
               "orders     130     +30    +10.0  +30.0%  ▁▃█\n"
               "fresh        9      +9     +3.0           ▁█    new\n"
@@ -53,6 +53,15 @@ TEST(TerminalReport, FitsANarrowTerminal) {
               "=cmd|\\x…     3       0      0.0    0.0%  ▁▁▁\n"
               "we\"ird,…     1       0      0.0    0.0%  ▁▁▁\n"
               "datastat (the census's own records): 20 rows (+14)\n");
+}
+
+TEST(TerminalReport, ALateCensusIsSaidFirstAndStandsOutOnATerminal) {
+    const GrowthSummary summary = summarize(testing::fixtureHistory());
+    const std::string late = "no census since 2026-12-04 00:30, 40 hours ago";
+    const std::string plain = terminalReport(summary, 20, false, 0, late);
+    EXPECT_TRUE(plain.starts_with(late + "\nshop: 2026-12-01 to ")) << plain;
+    const std::string coloured = terminalReport(summary, 20, true, 0, late);
+    EXPECT_TRUE(coloured.starts_with("\x1b[1;37;41m" + late + "\x1b[0m\nshop: ")) << coloured;
 }
 
 TEST(TerminalReport, AlignsChineseNamesByDisplayWidth) {
@@ -71,6 +80,7 @@ TEST(TerminalReport, AlignsChineseNamesByDisplayWidth) {
     narrow.name = "ab";
     narrow.isNew = true;
     summary.tables = {wide, narrow};
+    summary.tableCount = 2;
     summary.totalRows = 24;
     summary.totalChange = 4;
     EXPECT_EQ(terminalReport(summary, 20, false),

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the server's catalog (INFORMATION_SCHEMA) says of a schema's base tables as they are
+// now: the census lists them to count them, the report to tell a dropped table from one a
+// census missed.
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "common/error.h"
+#include "mysql/database.h"
+
+namespace tablegrowth {
+
+/// The columns of a row of listBaseTables, by position.
+enum ListedColumn : std::size_t { kListedName, kListedComment, kListedSchema };
+
+/// The base tables of `schema` (views left out), one row each with its name, comment and
+/// schema, in the order the server gives them (none is asked for). The schema is bound as a
+/// value. The result is read whole at once (Delivery::Stored): it may stay open while other
+/// statements run on the handle. Fails as the handle does.
+[[nodiscard]] std::expected<Rows, Error> listBaseTables(Database& database,
+                                                        const std::string& schema);
+
+/// The names of the base tables of `schema` now, where the login sees them all: it does where
+/// it holds a privilege on the whole schema (REFERENCES is enough, and reads no row) or on
+/// every schema. Nullopt where it does not: the catalog then shows only the tables it holds a
+/// privilege on, and a table it does not show may exist all the same. Only reads. Fails as
+/// the handle does.
+[[nodiscard]] std::expected<std::optional<std::set<std::string>>, Error> currentBaseTables(
+    Database& database, const std::string& schema);
+
+}  // namespace tablegrowth
