@@ -39,6 +39,62 @@ TEST_F(ReportTest, NamesCannotDriveTheTerminal) {
     }
 }
 
+TEST_F(ReportTest, NamesStayReadableAndLinesFitTheTerminal) {
+    // Icinga's tables: long names that share their start, three of them also their end.
+    const std::vector<std::string> names = {
+        "icinga_contactnotifications",          "icinga_contactnotificationmethods",
+        "icinga_contactnotificationsmethods",   "icinga_servicechecks_history",
+        "icinga_servicechecks_histories",       "icinga_hoststatus"};
+    std::vector<std::string> create;
+    for (const std::string& name : names) create.push_back("CREATE TABLE " + name + " (id INT)");
+    create.push_back("CREATE TABLE icinga_statehistory_long_retention_archive (id INT)");
+    sql(create);
+    Database admin(adminLogin(schema_));
+    ensureGrowthTable(admin);
+    for (int d = 0; d < 23; ++d) {
+        const Day day = dayOf(2026, 11, 15) + std::chrono::days(d);
+        for (size_t i = 0; i < names.size(); ++i)
+            ASSERT_TRUE(insertRecord(admin, {.schema = schema_,
+                                             .name = names[i],
+                                             .count = 1000 * static_cast<std::int64_t>(i) + d * d,
+                                             .day = day})
+                            .has_value());
+        // One the last census missed: the longest mark.
+        if (d < 22) {
+            ASSERT_TRUE(insertRecord(admin, {.schema = schema_,
+                                             .name = "icinga_statehistory_long_retention_archive",
+                                             .count = 1234567,
+                                             .day = day})
+                            .has_value());
+        }
+    }
+    for (const int columns : {80, 100}) {
+        SCOPED_TRACE(columns);
+        const std::string run = runCommand(
+            "cd '" + folder_.string() + "' && script -qec \"stty cols " +
+            std::to_string(columns) +
+            "; ASAN_OPTIONS=verify_asan_link_order=0 faketime '2026-12-07 18:00:00' " +
+            TABLEGROWTH_REPORT_BINARY + " --days 30 --max-age 100000\" /dev/null");
+        std::set<std::string> shownNames;
+        std::istringstream lines(std::regex_replace(run, std::regex("\x1b\\[[0-9;]*m|\r"), ""));
+        size_t tableLines = 0;
+        for (std::string line; std::getline(lines, line);) {
+            // Cells: every character here takes one.
+            size_t cells = 0;
+            for (unsigned char c : line) cells += (c & 0xC0) != 0x80;
+            EXPECT_LE(cells, static_cast<size_t>(columns)) << line;
+            if (!line.starts_with("icinga_")) continue;
+            ++tableLines;
+            shownNames.insert(line.substr(0, line.find(' ')));
+        }
+        EXPECT_EQ(tableLines, names.size() + 1) << run;
+        EXPECT_EQ(shownNames.size(), tableLines) << "two names read alike:\n" << run;
+        // Names keep their distinct ends, the trend at least a week.
+        EXPECT_NE(run.find("ionmethods "), std::string::npos) << run;
+        EXPECT_NE(run.find("▁▁▁▁▁▁"), std::string::npos) << run;
+    }
+}
+
 TEST_F(ReportTest, OptionsAreReadAsAnOperatorMeansThem) {
     recordAWeek();
     // Numbers are decimal: 030 is 30 days, not 24.

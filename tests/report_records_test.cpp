@@ -130,7 +130,7 @@ TEST_F(ReportTest, ShowsTheConfiguredSchemaAlone) {
     EXPECT_EQ(run.out.find("undated"), std::string::npos) << run.out;
     EXPECT_TRUE(std::regex_match(
         run.err, std::regex(kStamp +
-                            "2 records of other schemas in datastat were left out: the "
+                            "2 records of other schemas in datastat were left out:\nthe "
                             "report shows " +
                             schema_ + " only\n")))
         << run.err;

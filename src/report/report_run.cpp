@@ -58,14 +58,14 @@ std::expected<int, Error> runReport(Database& database, const std::string& schem
         logLine(schema + " has no table datastat yet: tablegrowth has not run on it");
     if (history.otherSchemasRecords > 0)
         logLine(std::to_string(history.otherSchemasRecords) +
-                " records of other schemas in datastat were left out: the report shows " + schema +
+                " records of other schemas in datastat were left out:\nthe report shows " + schema +
                 " only");
     const bool unrecorded = std::any_of(summary.tables.begin(), summary.tables.end(),
                                         [](const TableGrowth& t) { return t.notRecordedSince; });
     if (unrecorded && !summary.knowsTablesNow)
         logLine(
-            "a table not recorded since may be dropped or missed by a census:\n"
-            "the login cannot see which tables exist; GRANT REFERENCES ON\n" +
+            "tables not recorded since may be dropped or missed:\n"
+            "the report's login cannot see which tables exist; GRANT REFERENCES ON\n" +
             quotedIdentifier(visibleText(schema)) + ".* to it tells them apart");
     const std::optional<std::string> late =
         summary.newestRecordAt > 0

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "common/utf8.h"
@@ -17,6 +19,9 @@ const char* const kGreen = "\x1b[32m";
 const char* const kRed = "\x1b[31m";
 const char* const kPlain = "\x1b[0m";
 const std::string kLate = "\x1b[1;37;41m";  // bold white on red
+
+// The least a name is cut to where the marks share its line.
+constexpr std::size_t kNameWidthBesideMarks = 16;
 
 const std::vector<std::string> kHeadings = {"table", "rows", "change", "per day", "%", "trend", ""};
 
@@ -42,17 +47,30 @@ struct Columns {
         return total;
     }
 
-    std::string text() const {
+    // The width of a line without its last column.
+    std::size_t bareWidth() const { return lineWidth() - widths().back() - 2; }
+
+    // The rows as lines. Where `width` is above 0, a row whose last cell would take its line
+    // past it has that cell on a line of its own below, indented.
+    std::string text(std::size_t width = 0) const {
         const std::vector<std::size_t> widths = this->widths();
         std::string out;
         for (size_t r = 0; r < rows.size(); ++r) {
             std::string line;
+            std::size_t cells = 0;
             for (size_t i = 0; i < rows[r].size(); ++i) {
-                if (i > 0) line += "  ";
                 const bool last = i + 1 == rows[r].size();
+                if (last && width > 0 && !rows[r][i].empty() &&
+                    cells + 2 + displayWidth(rows[r][i]) > width) {
+                    while (!line.empty() && line.back() == ' ') line.pop_back();
+                    line += "\n    " + rows[r][i];
+                    break;
+                }
+                if (i > 0) line += "  ";
                 std::string cell = last && !alignRight[i]
                                        ? rows[r][i]
                                        : padded(rows[r][i], widths[i], alignRight[i]);
+                cells += (i > 0 ? 2 : 0) + displayWidth(cell);
                 const char* colour = colours[r][i];
                 if (colour && !rows[r][i].empty()) cell = std::string(colour) + cell + kPlain;
                 line += cell;
@@ -100,14 +118,66 @@ std::vector<size_t> characterStarts(const std::string& text) {
     return starts;
 }
 
-std::string shortened(const std::string& text, std::size_t width) {
+// `text` in at most `width` cells: its start of `head` cells at most, "…", and its end in the
+// cells left. Table names of one schema often share their start, and their ends tell them
+// apart.
+std::string middleShortened(const std::string& text, std::size_t width, std::size_t head) {
     if (displayWidth(text) <= width) return text;
     const std::vector<size_t> starts = characterStarts(text);
-    size_t kept = 0;
-    while (kept + 1 < starts.size() &&
-           displayWidth(std::string_view(text).substr(0, starts[kept + 1])) + 1 <= width)
-        ++kept;
-    return text.substr(0, starts[kept]) + "…";
+    const std::string_view all(text);
+    size_t front = 0;  // characters kept at the start
+    while (front + 1 < starts.size() && displayWidth(all.substr(0, starts[front + 1])) <= head)
+        ++front;
+    const std::size_t left = width - 1 - displayWidth(all.substr(0, starts[front]));
+    size_t back = starts.size() - 1;  // where the kept end starts, as a character index
+    while (back > front + 1 && displayWidth(all.substr(starts[back - 1])) <= left) --back;
+    return text.substr(0, starts[front]) + "…" + text.substr(starts[back]);
+}
+
+}  // namespace
+
+std::vector<std::string> fittedNames(const std::vector<std::string>& names, std::size_t width) {
+    std::vector<std::string> shown;
+    std::set<std::string> taken;
+    const std::size_t half = width > 0 ? (width - 1) / 2 : 0;  // cells of the start kept
+    for (const std::string& name : names) {
+        std::string fitted = middleShortened(name, width, half);
+        // Two names alike: the cut moves from the middle towards either end until it is the
+        // name's own; where none is, the name is shown whole.
+        for (std::size_t k = 1; taken.contains(fitted) && k < width; ++k) {
+            for (const std::size_t head : {half + k, half >= k ? half - k : width}) {
+                if (head + 2 > width) continue;
+                fitted = middleShortened(name, width, head);
+                if (!taken.contains(fitted)) break;
+            }
+        }
+        if (taken.contains(fitted)) fitted = name;
+        taken.insert(fitted);
+        shown.push_back(std::move(fitted));
+    }
+    return shown;
+}
+
+namespace {
+
+// `text` broken at blanks into lines of at most `width` cells, each after the first indented
+// by two blanks; one line when `width` is 0. A word wider than a line stays whole.
+std::string wrapped(const std::string& text, std::size_t width) {
+    if (width == 0 || displayWidth(text) <= width) return text + "\n";
+    std::string out, line;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t blank = std::min(text.find(' ', start), text.size());
+        const std::string word = text.substr(start, blank - start);
+        if (!line.empty() && displayWidth(line + " " + word) > width) {
+            out += line + "\n";
+            line = "  " + word;
+        } else {
+            line += (line.empty() ? "" : " ") + word;
+        }
+        start = blank + 1;
+    }
+    return out + line + "\n";
 }
 
 // The last `cells` days of a sparkline of one cell a day.
@@ -124,7 +194,7 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
     // A late census is said before anything else, where a glance in the morning sees it.
     const std::string late = lateNote.empty() ? ""
                              : colour         ? kLate + lateNote + kPlain + "\n"
-                                              : lateNote + "\n";
+                                              : wrapped(lateNote, width);
     const auto days = (summary.lastDay - summary.firstDay).count() + 1;
     const std::string title = visibleText(summary.schema) + ": " + dateText(summary.firstDay) +
                               " to " + dateText(summary.lastDay) + " (" + std::to_string(days) +
@@ -134,12 +204,15 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
         return late + title + ", no growth records\n";
     const std::string totals = tablesText(summary.tableCount) + ", " + rowsText(summary.totalRows) +
                                " (" + signedNumber(summary.totalChange) + ")";
-    std::string out = late + title;
-    // On a narrow terminal the title takes two lines rather than wrapping inside a number.
-    out += width > 0 && displayWidth(title + ", " + totals) > width ? ",\n  " : ", ";
-    out += totals + "\n";
+    std::string out = late;
+    // On a narrow terminal the totals take a line of their own rather than wrapping inside a
+    // number.
+    if (width > 0 && displayWidth(title + ", " + totals) > width)
+        out += wrapped(title + ",", width) + "  " + totals + "\n";
+    else out += title + ", " + totals + "\n";
     for (const IncompleteDay& day : summary.incompleteDays) {
-        out += "incomplete census " + dateText(day.day) + ": " + incompleteText(day) + "\n";
+        out +=
+            wrapped("incomplete census " + dateText(day.day) + ": " + incompleteText(day), width);
     }
 
     const size_t shown = std::min(top, summary.tables.size());
@@ -159,20 +232,44 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
                                                 : nullptr;
         columns.colours.push_back({nullptr, nullptr, change, change, change, nullptr, nullptr});
     }
-    // Fit the terminal: long names shortened first, then the trend cut to its last days. The
-    // headings row is never cut.
-    const auto fit = [&](size_t column, std::size_t narrowest, auto cut) {
+    // Fit the terminal: the trend cut to its last week first, then long names shortened in
+    // the middle (never two alike), then the trend cut further. The headings row is never cut.
+    const auto excessOver = [&](size_t column,
+                                std::size_t narrowest) -> std::optional<std::size_t> {
         const std::size_t total = columns.lineWidth();
-        if (width == 0 || total <= width) return;
+        if (width == 0 || total <= width) return std::nullopt;
         const std::size_t widest = columns.widths()[column];
         const std::size_t excess = total - width;
-        const std::size_t kept = std::max(narrowest, widest > excess ? widest - excess : 0);
-        for (size_t r = 1; r < columns.rows.size(); ++r)
-            columns.rows[r][column] = cut(columns.rows[r][column], kept);
+        return std::max(narrowest, widest > excess ? widest - excess : 0);
     };
-    fit(0, 8, shortened);
-    fit(5, 5, lastCells);
-    if (shown > 0) out += columns.text();
+    const auto cutTrend = [&](std::size_t narrowest) {
+        if (const auto kept = excessOver(5, narrowest))
+            for (size_t r = 1; r < columns.rows.size(); ++r)
+                columns.rows[r][5] = lastCells(columns.rows[r][5], *kept);
+    };
+    cutTrend(7);
+    if (width > 0 && columns.lineWidth() > width) {
+        // Names keep a readable width: where the marks would leave them less, a long mark
+        // goes on a line of its own below its table.
+        const std::size_t widest = columns.widths()[0];
+        const auto narrowed = [&](std::size_t line) {
+            return line <= width ? widest : widest > line - width ? widest - (line - width) : 0;
+        };
+        std::size_t kept = narrowed(columns.lineWidth());
+        if (kept < kNameWidthBesideMarks) kept = narrowed(columns.bareWidth());
+        kept = std::max<std::size_t>(kept, 8);
+        if (kept < widest) {
+            std::vector<std::string> names;
+            for (size_t r = 1; r < columns.rows.size(); ++r) names.push_back(columns.rows[r][0]);
+            names = fittedNames(names, kept);
+            for (size_t r = 1; r < columns.rows.size(); ++r) columns.rows[r][0] = names[r - 1];
+        }
+    }
+    // Below a week only where that makes the lines fit: a trend cut for nothing is lost.
+    if (width > 0 && columns.bareWidth() > width &&
+        columns.bareWidth() - (columns.widths()[5] - kHeadings[5].size()) <= width)
+        cutTrend(0);
+    if (shown > 0) out += columns.text(width);
     if (shown < summary.tables.size()) {
         const auto unchanged =
             std::count_if(summary.tables.begin() + static_cast<std::ptrdiff_t>(shown),

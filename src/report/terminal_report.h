@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "report/figures.h"
 #include "report/growth.h"
@@ -16,9 +17,11 @@ namespace tablegrowth {
 /// and its mark (markOf); then how many tables were left out and how many of those are
 /// unchanged, and `datastat` on a line of its own. Names are shown as visibleText makes them.
 /// Columns are aligned by display width; `colour` adds terminal colours to the changes and
-/// shows the late note white on red. A `width` above 0 is the terminal's: the title takes two
-/// lines where one would be wider, long names are shortened with "…", then the trend is cut
-/// to its last days.
+/// shows the late note white on red. A `width` above 0 is the terminal's, and no line is wider
+/// where it can be helped: the totals take a line of their own and the notes wrap; the trend
+/// is cut to its last week, then long names are shortened in the middle (fittedNames), a mark
+/// that would still not fit goes on a line of its own below its table, and only then is the
+/// trend cut further.
 std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool colour,
                            std::size_t width = 0, const std::string& lateNote = "");
 
@@ -26,6 +29,11 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
 /// `table` is null when the window holds no record of `name`.
 std::string tableDayReport(const History& history, const TableHistory* table,
                            const std::string& name);
+
+/// `names` (visible text) each in at most `width` cells: a longer one keeps its start and its
+/// end around "…" ("icinga_con…ionmethods"), the cut moved where two would read alike; a name
+/// that no cut tells apart is kept whole.
+std::vector<std::string> fittedNames(const std::vector<std::string>& names, std::size_t width);
 
 /// The daily counts as a line of block characters, lowest to highest; a blank where a day
 /// has no count.

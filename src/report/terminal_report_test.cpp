@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "report/report_fixture.h"
 
 namespace tablegrowth {
@@ -43,15 +47,19 @@ TEST(TerminalReport, FitsANarrowTerminal) {
     EXPECT_EQ(terminalReport(summarize(history), 20, false, 60),
               "shop: 2026-12-01 to 2026-12-04 (4 days, 3 with a census),\n"
               "  7 tables, 731 rows (+37)\n"
-              "incomplete census 2026-12-04: 1 of 7 tables not recorded: old_log\n"
-              "table     rows  change  per day       %  trend\n"
-              "orders     130     +30    +10.0  +30.0%  ▁▃█\n"
-              "fresh        9      +9     +3.0           ▁█    new\n"
-              "客户表      47      -3     -1.0   -6.0%  █▆▁    shrinking\n"
-              "archive     41      +1     +0.1   +2.5%   ▁█\n"
-              "old_log    500       0      0.0    0.0%  ▁▁     not recorded since 12-03\n"
-              "=cmd|\\x…     3       0      0.0    0.0%  ▁▁▁\n"
-              "we\"ird,…     1       0      0.0    0.0%  ▁▁▁\n"
+              "incomplete census 2026-12-04: 1 of 7 tables not recorded:\n"
+              "  old_log\n"
+              "table               rows  change  per day       %  trend\n"
+              "orders               130     +30    +10.0  +30.0%  ▁▃█\n"
+              "fresh                  9      +9     +3.0           ▁█\n"
+              "    new\n"
+              "客户表                47      -3     -1.0   -6.0%  █▆▁\n"
+              "    shrinking\n"
+              "archive               41      +1     +0.1   +2.5%   ▁█\n"
+              "old_log              500       0      0.0    0.0%  ▁▁\n"
+              "    not recorded since 12-03\n"
+              "=cmd|\\x1b[2J\\u202e     3       0      0.0    0.0%  ▁▁▁\n"
+              "we\"ird,name\\\\          1       0      0.0    0.0%  ▁▁▁\n"
               "datastat (the census's own records): 20 rows (+14)\n");
 }
 
@@ -62,6 +70,22 @@ TEST(TerminalReport, ALateCensusIsSaidFirstAndStandsOutOnATerminal) {
     EXPECT_TRUE(plain.starts_with(late + "\nshop: 2026-12-01 to ")) << plain;
     const std::string coloured = terminalReport(summary, 20, true, 0, late);
     EXPECT_TRUE(coloured.starts_with("\x1b[1;37;41m" + late + "\x1b[0m\nshop: ")) << coloured;
+}
+
+TEST(FittedNames, KeepTheirDistinctEndsAndNeverReadAlike) {
+    const std::vector<std::string> names = {
+        "icinga_contactnotifications", "icinga_contactnotificationmethods",
+        "icinga_hoststatus", "icinga_contactnotificationsmethods", "客户表的很长的名字和结尾"};
+    const std::vector<std::string> shown = fittedNames(names, 21);
+    EXPECT_EQ(shown[0], "icinga_con…ifications");
+    EXPECT_EQ(shown[1], "icinga_con…ionmethods");
+    EXPECT_EQ(shown[2], "icinga_hoststatus") << "a name that fits stays whole";
+    // The same start and end as the one before: the cut moves until it reads otherwise.
+    EXPECT_NE(shown[3], shown[1]);
+    EXPECT_EQ(shown[3].size() - std::string("…").size() + 1, 21u);
+    EXPECT_EQ(shown[4], "客户表的很…名字和结尾") << "wide characters count two cells";
+    const std::set<std::string> distinct(shown.begin(), shown.end());
+    EXPECT_EQ(distinct.size(), shown.size());
 }
 
 TEST(TerminalReport, AlignsChineseNamesByDisplayWidth) {
