@@ -291,7 +291,7 @@ TEST_F(SlowReportTest, PageOpensInABrowserWithItsChartsAndTable) {
             ++found;
         return found;
     };
-    EXPECT_EQ(count("<svg class=\"chart\""), 5u) << "the total and four tables";
+    EXPECT_EQ(count("<svg class=\"chart"), 6u) << "the total (wide and narrow), four tables";
     EXPECT_EQ(count("<svg class=\"spark\""), 4u) << "a sparkline a table";
     EXPECT_NE(dom.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
               std::string::npos);
@@ -308,8 +308,9 @@ TEST_F(SlowReportTest, PageOpensInABrowserWithItsChartsAndTable) {
     EXPECT_NE(dom.find("<th class=\"n\">last day</th>"), std::string::npos);
     // The browser writes the DOM back with quotes in text as they are.
     for (const std::string row :
-         {"<td><bdi>orders</bdi></td><td><bdi>订单, \"all\"</bdi></td><td class=\"n\">300</td>",
-          "<td><bdi>客户表</bdi></td><td><bdi>客户</bdi></td><td class=\"n\">44</td>",
+         {"<td class=\"name\"><bdi>orders</bdi></td><td class=\"n rows\" data-unit=\" rows\">300</td>",
+          "<td class=\"comment\"><bdi>订单, \"all\"</bdi></td></tr>",
+          "<td class=\"name\"><bdi>客户表</bdi></td><td class=\"n rows\" data-unit=\" rows\">44</td>",
           "<td class=\"mark\">not recorded since 12-05</td>"})
         EXPECT_NE(dom.find(row), std::string::npos) << row;
     for (int attempt = 0; attempt < 3 && !fs::exists(folder_ / "page.png"); ++attempt)
@@ -318,7 +319,7 @@ TEST_F(SlowReportTest, PageOpensInABrowserWithItsChartsAndTable) {
     ASSERT_TRUE(fs::exists(folder_ / "page.png"));
     // A blank page of this size compresses to a few KB; charts and text take far more.
     EXPECT_GT(fs::file_size(folder_ / "page.png"), 20000u);
-    // On a phone's width (one column, the table scrolled sideways), kept as phone.png.
+    // On a phone's width (one card a table), kept as phone.png.
     const std::string phone =
         "chromium --headless --no-sandbox --disable-gpu --disable-quic "
         "--no-first-run --disable-background-networking "
@@ -329,6 +330,41 @@ TEST_F(SlowReportTest, PageOpensInABrowserWithItsChartsAndTable) {
                    " >/dev/null 2>&1");
     ASSERT_TRUE(fs::exists(folder_ / "phone.png"));
     EXPECT_GT(fs::file_size(folder_ / "phone.png"), 20000u);
+}
+
+TEST_F(SlowReportTest, PageShowsItsNumbersOnAWideScreenAndAPhone) {
+    recordAWeek();
+    // What pushed the numbers out: a long comment, Latin and Chinese, millions of rows, and a
+    // long name.
+    sql({"CREATE TABLE icinga_contactnotificationmethods (id INT)", "CREATE TABLE page (id INT)"});
+    Database admin(adminLogin(schema_));
+    std::string chinese;
+    for (int i = 0; i < 30; ++i) chinese += "注释";
+    for (const int key : {261201, 261203, 261207}) {
+        const Day day = *dayOfKey(key);
+        ASSERT_TRUE(insertRecord(admin, {.schema = schema_,
+                                         .name = "icinga_contactnotificationmethods",
+                                         .comment = chinese,
+                                         .count = 2692235 + 1000 * (key - 261201),
+                                         .day = day})
+                        .has_value());
+        ASSERT_TRUE(insertRecord(admin, {.schema = schema_,
+                                         .name = "page",
+                                         .comment = "Wiki pages, one row each, with their "
+                                                    "latest revision and the namespace they live in",
+                                         .count = 8 * (key - 261200),
+                                         .day = day})
+                        .has_value());
+    }
+    const ProgramRun run = report("--days 7 --html report.html");
+    ASSERT_EQ(run.status, 0) << run.err;
+    int status = -1;
+    const std::string measured = runCommand("/usr/bin/python3 " + testing::sourceDirectory() +
+                                                "/tests/page_layout.py " +
+                                                (folder_ / "report.html").string() + " 2>&1",
+                                            &status);
+    if (status == 77) GTEST_SKIP() << measured;
+    EXPECT_EQ(status, 0) << measured;
 }
 
 }  // namespace

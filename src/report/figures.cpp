@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "console/visible_text.h"
 
@@ -24,6 +25,22 @@ std::string grouped(std::string_view digits) {
 
 std::string groupedNumber(std::int64_t number) {
     return grouped(std::to_string(number));
+}
+
+std::string compactNumber(std::int64_t number) {
+    const long double size = number < 0 ? -static_cast<long double>(number) : number;
+    if (size < 1e6L) return groupedNumber(number);
+    static const char* const kUnits[] = {"M", "G", "T", "P", "E"};
+    long double scaled = size / 1e6L;
+    std::size_t unit = 0;
+    while (scaled >= 999.5L && unit + 1 < std::size(kUnits)) {
+        scaled /= 1000;
+        ++unit;
+    }
+    char text[32];
+    const char* format = scaled >= 99.95L ? "%s%.0Lf %s" : scaled >= 9.995L ? "%s%.1Lf %s" : "%s%.2Lf %s";
+    std::snprintf(text, sizeof text, format, number < 0 ? "-" : "", scaled, kUnits[unit]);
+    return text;
 }
 
 std::string signedNumber(std::int64_t number) {

@@ -16,6 +16,10 @@ namespace tablegrowth {
 /// `number` with a comma between groups of three digits: "1,234,567", "-1,200".
 std::string groupedNumber(std::int64_t number);
 
+/// `number` for where space is short: as groupedNumber below a million, else three
+/// significant digits and a unit: "2.99 M", "12.3 M", "123 G", "-1.50 M".
+std::string compactNumber(std::int64_t number);
+
 /// `number` as groupedNumber, with "+" in front of a positive one.
 std::string signedNumber(std::int64_t number);
 

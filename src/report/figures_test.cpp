@@ -17,6 +17,16 @@ TEST(Numbers, GroupedByThousands) {
     EXPECT_EQ(signedNumber(0), "0");
 }
 
+TEST(Numbers, CompactWhereSpaceIsShort) {
+    EXPECT_EQ(compactNumber(999999), "999,999");
+    EXPECT_EQ(compactNumber(1000000), "1.00 M");
+    EXPECT_EQ(compactNumber(2992235), "2.99 M");
+    EXPECT_EQ(compactNumber(12345678), "12.3 M");
+    EXPECT_EQ(compactNumber(999999999), "1.00 G") << "rounds up into the next unit";
+    EXPECT_EQ(compactNumber(-1500000), "-1.50 M");
+    EXPECT_EQ(compactNumber(std::numeric_limits<std::int64_t>::min()), "-9.22 E");
+}
+
 TEST(SignedDecimal, GroupsThousandsAsTheOtherColumns) {
     EXPECT_EQ(signedDecimal(1234.5), "+1,234.5");
     EXPECT_EQ(signedDecimal(-1234567.25), "-1,234,567.2");

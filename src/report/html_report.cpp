@@ -29,15 +29,27 @@ constexpr const char* kStyle =
     "polyline{fill:none;stroke:var(--plot);stroke-width:2}circle{fill:var(--plot)}"
     "svg text{font-size:11px;fill:var(--muted)}"
     ".small{display:inline-block;width:222px;margin:0 1em 1em 0;vertical-align:top}"
-    ".small figcaption{white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
+    ".small figcaption{overflow-wrap:anywhere}"
+    "svg.narrow{display:none}"
     ".scroll{overflow-x:auto}"
     "table{border-collapse:collapse;margin-top:1em}"
     "th,td{padding:.3em .7em;border-bottom:1px solid var(--line);text-align:left;"
     "white-space:nowrap}"
+    "td.comment{white-space:normal;min-width:12em;color:var(--muted)}"
     "th.n,td.n{text-align:right;font-variant-numeric:tabular-nums}"
     "svg.spark polyline{stroke-width:1.5}"
     ".up{color:var(--up)}.down{color:var(--down)}.mark{color:var(--mark)}"
-    "@media (max-width:600px){body{margin:1em}.small{display:block;width:auto}}";
+    // A phone: one card a table (name; rows, change and mark beside each other), the total's
+    // chart drawn for its width, so that no text shrinks below its size.
+    "@media (max-width:600px){body{margin:1em}.small{display:block;width:auto}"
+    "svg.wide{display:none}svg.narrow{display:block}.scroll{overflow-x:visible}"
+    "table.tables,table.tables tbody{display:block}table.tables thead{display:none}"
+    "table.tables tr{display:block;padding:.4em 0;border-bottom:1px solid var(--line)}"
+    "table.tables td{display:inline-block;border:0;padding:0 .8em 0 0;white-space:normal}"
+    "table.tables td.name{display:block;font-weight:600;overflow-wrap:anywhere}"
+    "table.tables td.last,table.tables td.per,table.tables td.pct,table.tables td.trend,"
+    "table.tables td.comment{display:none}"
+    "table.tables td.rows::after{content:attr(data-unit);color:var(--muted)}}";
 
 std::string number(double value) {
     char text[32];
@@ -114,9 +126,9 @@ std::string lineChart(const GrowthSummary& summary,
     svg += dots;
     if (chart.axis && range) {
         svg += "<text x=\"" + number(left - 4) + "\" y=\"" + number(top + 4) +
-               "\" text-anchor=\"end\">" + groupedNumber(range->high) + "</text>";
+               "\" text-anchor=\"end\">" + compactNumber(range->high) + "</text>";
         svg += "<text x=\"" + number(left - 4) + "\" y=\"" + number(bottom) +
-               "\" text-anchor=\"end\">" + groupedNumber(range->low) + "</text>";
+               "\" text-anchor=\"end\">" + compactNumber(range->low) + "</text>";
     }
     if (chart.axis) {
         // The first and the last day, and some between where the chart is wide enough; a
@@ -144,21 +156,26 @@ std::string changeClass(std::int64_t change) {
 
 std::string tableRow(const GrowthSummary& summary, const TableGrowth& table) {
     const std::string lastChange = table.lastChange ? signedNumber(*table.lastChange) : "";
-    return "<tr><td>" + shownName(table.name) + "</td><td>" + shownName(table.comment) +
-           "</td><td class=\"n\">" + groupedNumber(table.rowsNow) + "</td><td class=\"n" +
-           changeClass(table.change) + "\">" + signedNumber(table.change) + "</td><td class=\"n" +
-           changeClass(table.lastChange.value_or(0)) + "\">" + lastChange + "</td><td class=\"n" +
-           changeClass(table.change) + "\">" + signedDecimal(table.perDay) +
-           "</td><td class=\"n\">" + percentText(table.percent) + "</td><td>" +
+    // The numbers and the mark beside the name; the comment, of any length, last.
+    // A card on a phone names the unit of its count.
+    return "<tr><td class=\"name\">" + shownName(table.name) +
+           "</td><td class=\"n rows\" data-unit=\"" + (table.rowsNow == 1 ? " row" : " rows") +
+           "\">" + groupedNumber(table.rowsNow) + "</td><td class=\"n change" +
+           changeClass(table.change) + "\">" + signedNumber(table.change) +
+           "</td><td class=\"n last" + changeClass(table.lastChange.value_or(0)) + "\">" +
+           lastChange + "</td><td class=\"n per" + changeClass(table.change) + "\">" +
+           signedDecimal(table.perDay) + "</td><td class=\"n pct\">" +
+           percentText(table.percent) + "</td><td class=\"trend\">" +
            lineChart(summary, table.daily, {80, 18, false, 1}, visibleText(table.name) + " by day",
                      "spark") +
-           "</td><td class=\"mark\">" + markOf(table, summary.lastDay) + "</td></tr>\n";
+           "</td><td class=\"mark\">" + markOf(table, summary.lastDay) +
+           "</td><td class=\"comment\">" + shownName(table.comment) + "</td></tr>\n";
 }
 
 constexpr const char* kTableHead =
-    "<thead><tr><th>table</th><th>comment</th><th class=\"n\">rows</th>"
-    "<th class=\"n\">change</th><th class=\"n\">last day</th><th class=\"n\">per day</th>"
-    "<th class=\"n\">%</th><th>trend</th><th></th></tr></thead>";
+    "<thead><tr><th>table</th><th class=\"n\">rows</th><th class=\"n\">change</th>"
+    "<th class=\"n\">last day</th><th class=\"n\">per day</th><th class=\"n\">%</th>"
+    "<th>trend</th><th></th><th>comment</th></tr></thead>";
 
 }  // namespace
 
@@ -211,7 +228,10 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
     std::vector<std::optional<std::int64_t>> totals(summary.dailyTotals.begin(),
                                                     summary.dailyTotals.end());
     html += "<figure id=\"total-rows\"><figcaption>Rows of all tables</figcaption>";
-    html += lineChart(summary, totals, {720, 240, true, 4}, "Rows of all tables by day", "chart");
+    html += lineChart(summary, totals, {720, 240, true, 4}, "Rows of all tables by day",
+                      "chart wide");
+    html += lineChart(summary, totals, {340, 200, true, 1}, "Rows of all tables by day",
+                      "chart narrow");
     html += "</figure>\n<section id=\"top-tables\">\n";
     // Charts for the biggest changes; a table that did not change has nothing to show.
     const size_t charted = std::min(top, summary.tables.size());
@@ -225,7 +245,7 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
                           visibleText(table.name) + " by day", "chart");
         html += "</figure>\n";
     }
-    html += "</section>\n<div class=\"scroll\"><table id=\"growth\">";
+    html += "</section>\n<div class=\"scroll\"><table id=\"growth\" class=\"tables\">";
     html += kTableHead;
     html += "<tbody>\n";
     std::vector<const TableGrowth*> unchanged;
@@ -239,7 +259,7 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
     html += "</tbody></table></div>\n";
     if (!unchanged.empty()) {
         html += "<details id=\"unchanged\"><summary>" + std::to_string(unchanged.size()) +
-                " unchanged tables</summary><div class=\"scroll\"><table>";
+                " unchanged tables</summary><div class=\"scroll\"><table class=\"tables\">";
         html += kTableHead;
         html += "<tbody>\n";
         for (const TableGrowth* table : unchanged) html += tableRow(summary, *table);
