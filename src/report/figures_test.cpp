@@ -15,6 +15,10 @@ TEST(Numbers, GroupedByThousands) {
     EXPECT_EQ(signedNumber(1000), "+1,000");
     EXPECT_EQ(signedNumber(-5), "-5");
     EXPECT_EQ(signedNumber(0), "0");
+    EXPECT_EQ(rowsText(1), "1 row");
+    EXPECT_EQ(rowsText(0), "0 rows");
+    EXPECT_EQ(rowsText(1234), "1,234 rows");
+    EXPECT_EQ(tablesText(1), "1 table");
 }
 
 TEST(Numbers, CompactWhereSpaceIsShort) {
