@@ -152,7 +152,12 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
                   "gauge tablegrowth_table_rows_change_window 客户表 -6.0\n"
                   "gauge tablegrowth_window_census_span_seconds - 518400.0\n"
                   "gauge tablegrowth_last_record_timestamp_seconds - " +
-                  at("2026-12-07") + "\n");
+                  at("2026-12-07") +
+                  "\n"
+                  // When the report wrote the file: the time it ran at.
+                  "gauge tablegrowth_report_timestamp_seconds - " +
+                  runCommand("TZ=:/etc/localtime date -d '2026-12-07 18:00:00' +%s.0 | tr -d '\\n'") +
+                  "\n");
     // The server label is the address the report connects to.
     EXPECT_NE(testing::fileText(file).find("{server=\"" + sandbox().host + "\",schema=\""),
               std::string::npos);

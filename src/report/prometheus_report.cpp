@@ -32,7 +32,7 @@ std::string prometheusLabel(std::string_view value) {
 }
 
 std::string prometheusReport(const History& history, const GrowthSummary& summary,
-                             const std::string& server, NameForm names) {
+                             const std::string& server, std::int64_t madeAt, NameForm names) {
     const auto label = [&](const std::string& value) {
         return prometheusLabel(shownName(value, names));
     };
@@ -104,6 +104,11 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     if (history.newestRecordAt > 0)
         out += "tablegrowth_last_record_timestamp_seconds{" + schemaLabels + "} " +
                std::to_string(history.newestRecordAt) + "\n";
+
+    family(out, "tablegrowth_report_timestamp_seconds",
+           "When the report wrote this file, in seconds since the Unix epoch.");
+    out += "tablegrowth_report_timestamp_seconds{" + schemaLabels + "} " +
+           std::to_string(madeAt) + "\n";
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,12 +22,14 @@ namespace tablegrowth {
 /// and per schema tablegrowth_window_census_span_seconds (first to last census day of the
 /// window) and
 /// tablegrowth_last_record_timestamp_seconds (the newest record of the schema, also when the
-/// window has none).
+/// window has none) and tablegrowth_report_timestamp_seconds (`madeAt`: when the report made
+/// the file, which tells a stale file from a late census).
 /// Label values are UTF-8 throughout, as the format requires: a byte of a name that is not
 /// UTF-8 is written as the text "\xNN" (escaped "\\xNN" in the file). With NameForm::Visible
 /// (for a terminal) every name is written as visible text first.
 std::string prometheusReport(const History& history, const GrowthSummary& summary,
-                             const std::string& server, NameForm names = NameForm::Stored);
+                             const std::string& server, std::int64_t madeAt,
+                             NameForm names = NameForm::Stored);
 
 /// `value` as a label value of the format: bytes that are not UTF-8 as "\xNN", then
 /// backslash, double quote and line feed escaped.

@@ -10,7 +10,7 @@ namespace {
 TEST(PrometheusReport, ShowsTheFixtureWhole) {
     const History history = testing::fixtureHistory();
     EXPECT_EQ(
-        prometheusReport(history, summarize(history), "db:3306"),
+        prometheusReport(history, summarize(history), "db:3306", 1796050000),
         "# HELP tablegrowth_table_rows Rows of the table at its last census in the window.\n"
         "# TYPE tablegrowth_table_rows gauge\n"
         "tablegrowth_table_rows{server=\"db:3306\",schema=\"shop\",table=\"=cmd|\x1b[2J\xe2\x80\xae"
@@ -107,7 +107,11 @@ TEST(PrometheusReport, ShowsTheFixtureWhole) {
         "schema was stored, in seconds since the Unix epoch.\n"
         "# TYPE tablegrowth_last_record_timestamp_seconds gauge\n"
         "tablegrowth_last_record_timestamp_seconds{server=\"db:3306\",schema=\"shop\"} "
-        "1796000027\n");
+        "1796000027\n"
+        "# HELP tablegrowth_report_timestamp_seconds When the report wrote this file, in seconds "
+        "since the Unix epoch.\n"
+        "# TYPE tablegrowth_report_timestamp_seconds gauge\n"
+        "tablegrowth_report_timestamp_seconds{server=\"db:3306\",schema=\"shop\"} 1796050000\n");
 }
 
 TEST(PrometheusLabel, EscapesBackslashQuoteAndLineFeed) {

@@ -83,7 +83,7 @@ std::expected<int, Error> runReport(Database& database, const std::string& schem
         const auto address = serverAddressOf(host);
         auto written = writeFile(*options.prometheusFile,
                                  prometheusReport(history, summary, address ? address->shown : host,
-                                                  namesFor(*options.prometheusFile)));
+                                                  now, namesFor(*options.prometheusFile)));
         if (!written) return std::unexpected(written.error());
     }
     const auto found = options.table ? history.tables.find(*options.table) : history.tables.end();
