@@ -154,6 +154,7 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
                   "gauge tablegrowth_last_record_timestamp_seconds - " +
                   at("2026-12-07") +
                   "\n"
+                  "gauge tablegrowth_census_tables_not_recorded - 1.0\n"
                   // When the report wrote the file: the time it ran at.
                   "gauge tablegrowth_report_timestamp_seconds - " +
                   runCommand("TZ=:/etc/localtime date -d '2026-12-07 18:00:00' +%s.0 | tr -d '\\n'") +
@@ -179,18 +180,21 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
                  line.substr(value + 1) + "x10'\n";
     }
     const std::string labels = "server: \"" + sandbox().host + "\", schema: " + schema_;
+    // The week's last census missed old_log: one alert for the census; orders doubled, but
+    // from too few rows to matter.
     tests +=
         "    alert_rule_test:\n"
         "      - eval_time: 5m\n        alertname: TablegrowthTableGrowingFastRelative\n"
+        "        exp_alerts: []\n"
+        "      - eval_time: 5m\n        alertname: TablegrowthCensusIncomplete\n"
         "        exp_alerts:\n          - exp_labels: {severity: warning, " +
-        labels + ", table: orders}\n            exp_annotations:\n              summary: \"" +
-        schema_ + ".orders on " + sandbox().host +
-        " grows by more than 50 % a day\"\n"
-        "      - eval_time: 5m\n        alertname: TablegrowthTableNotRecorded\n"
-        "        exp_alerts:\n          - exp_labels: {severity: warning, " +
-        labels + ", table: old_log}\n            exp_annotations:\n              summary: \"" +
-        schema_ + ".old_log on " + sandbox().host +
-        " was not recorded by the last census\"\n"
+        labels + ", tables: old_log}\n            exp_annotations:\n              summary: \"" +
+        "the last census of " + schema_ + " on " + sandbox().host +
+        " did not record 1 table: old_log\"\n"
+        "              description: \"Tables that exist were not recorded: the census failed "
+        "or was stopped before them. Its log says why.\"\n"
+        "              runbook: \"README.md, What each alert means: "
+        "TablegrowthCensusIncomplete\"\n"
         "      - eval_time: 5m\n        alertname: TablegrowthTableShrank\n        exp_alerts: []\n"
         "      - eval_time: 5m\n        alertname: TablegrowthTableGrowingFast\n        "
         "exp_alerts: []\n";

@@ -184,6 +184,13 @@ TEST_F(ReportTest, FailuresEndWithTheirOwnExitStatus) {
     EXPECT_NE(report("--help").out.find("--prometheus"), std::string::npos);
     EXPECT_EQ(report("--version").out, "tablegrowth-report 1.0.0\n");
     EXPECT_EQ(report("-V").out, "tablegrowth-report 1.0.0\n") << "as the census answers it";
+    // Each host's census on its own server: the operator names the server for the labels.
+    const std::string named = report("--days 7 --prometheus - --server db1").out;
+    EXPECT_NE(named.find("tablegrowth_report_timestamp_seconds{server=\"db1\",schema=\"" + schema_ +
+                         "\"}"),
+              std::string::npos)
+        << named;
+    EXPECT_EQ(report("--server ''").status, 2);
 
     writeConfig(schema_, "wrong-Pass-1");
     const ProgramRun refused = report("");

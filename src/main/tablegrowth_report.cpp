@@ -78,6 +78,11 @@ int main(int argc, char** argv) {
         ->transform(kDecimal)
         ->check(CLI::Range(1, 876000))
         ->type_name("HOURS");
+    app.add_option("--server", options.serverName,
+                   "the server's name in the metrics' server label (default: the address "
+                   "connected to)")
+        ->check(kNotEmpty)
+        ->type_name("NAME");
     app.add_option("--config", options.configFile, "the settings file")
         ->check(kNotEmpty)
         ->type_name("FILE")

@@ -1,7 +1,10 @@
 #include "report/prometheus_report.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
+
+#include "report/figures.h"
 
 namespace tablegrowth {
 
@@ -104,6 +107,36 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     if (history.newestRecordAt > 0)
         out += "tablegrowth_last_record_timestamp_seconds{" + schemaLabels + "} " +
                std::to_string(history.newestRecordAt) + "\n";
+
+    // A dropped table is one event: when it was last seen, which the rules alert on once.
+    family(out, "tablegrowth_table_dropped_last_seen_timestamp_seconds",
+           "When a table the catalog shows dropped was last recorded, in seconds since the Unix "
+           "epoch.");
+    for (const TableGrowth& table : summary.tables) {
+        if (!table.droppedAfter) continue;
+        const auto found = history.tables.find(table.name);
+        if (found == history.tables.end()) continue;
+        out += "tablegrowth_table_dropped_last_seen_timestamp_seconds" + labels(table.name) + " " +
+               std::to_string(found->second.storedAt.rbegin()->second) + "\n";
+    }
+
+    // One series for the schema's last census, whatever the number of tables it missed.
+    family(out, "tablegrowth_census_tables_not_recorded",
+           "Tables of the schema that exist (or may, where the catalog cannot tell) and that "
+           "its last census did not record; the label tables names a few.");
+    IncompleteDay last;
+    for (const TableGrowth& table : summary.tables)
+        if (table.notRecordedSince) last.missing.push_back(table.name);
+    std::sort(last.missing.begin(), last.missing.end());
+    const std::size_t missing = last.missing.size();
+    std::string named;
+    if (missing > 0) {
+        const std::string text = incompleteText(last);
+        named = text.substr(text.find(": ") + 2);
+    }
+    // The names are visible text already: a list for people, not keys.
+    out += "tablegrowth_census_tables_not_recorded{" + schemaLabels + ",tables=\"" +
+           prometheusLabel(named) + "\"} " + std::to_string(missing) + "\n";
 
     family(out, "tablegrowth_report_timestamp_seconds",
            "When the report wrote this file, in seconds since the Unix epoch.");

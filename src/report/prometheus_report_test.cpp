@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "report/report_fixture.h"
 
 namespace tablegrowth {
@@ -108,10 +111,36 @@ TEST(PrometheusReport, ShowsTheFixtureWhole) {
         "# TYPE tablegrowth_last_record_timestamp_seconds gauge\n"
         "tablegrowth_last_record_timestamp_seconds{server=\"db:3306\",schema=\"shop\"} "
         "1796000027\n"
+        "# HELP tablegrowth_table_dropped_last_seen_timestamp_seconds When a table the catalog "
+        "shows dropped was last recorded, in seconds since the Unix epoch.\n"
+        "# TYPE tablegrowth_table_dropped_last_seen_timestamp_seconds gauge\n"
+        "# HELP tablegrowth_census_tables_not_recorded Tables of the schema that exist (or may, "
+        "where the catalog cannot tell) and that its last census did not record; the label "
+        "tables names a few.\n"
+        "# TYPE tablegrowth_census_tables_not_recorded gauge\n"
+        "tablegrowth_census_tables_not_recorded{server=\"db:3306\",schema=\"shop\",tables=\"old_log\"} "
+        "1\n"
         "# HELP tablegrowth_report_timestamp_seconds When the report wrote this file, in seconds "
         "since the Unix epoch.\n"
         "# TYPE tablegrowth_report_timestamp_seconds gauge\n"
         "tablegrowth_report_timestamp_seconds{server=\"db:3306\",schema=\"shop\"} 1796050000\n");
+}
+
+TEST(PrometheusReport, ADroppedTableIsAnEventAndNoCensusMissedIt) {
+    History history = testing::fixtureHistory();
+    history.tablesNow = std::set<std::string>{"=cmd|\x1b[2J\xe2\x80\xae", "archive", "datastat",
+                                              "fresh", "orders", "we\"ird,name\\", "客户表"};
+    const std::string file = prometheusReport(history, summarize(history), "db:3306", 1796050000);
+    const std::string labels = "{server=\"db:3306\",schema=\"shop\",table=\"old_log\"}";
+    EXPECT_NE(file.find("\ntablegrowth_table_dropped_last_seen_timestamp_seconds" + labels +
+                        " 1796000012\n"),
+              std::string::npos)
+        << file;
+    EXPECT_EQ(file.find("\ntablegrowth_table_rows" + labels), std::string::npos) << file;
+    EXPECT_NE(file.find("\ntablegrowth_census_tables_not_recorded{server=\"db:3306\",schema=\"shop\","
+                        "tables=\"\"} 0\n"),
+              std::string::npos)
+        << file;
 }
 
 TEST(PrometheusLabel, EscapesBackslashQuoteAndLineFeed) {

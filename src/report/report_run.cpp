@@ -79,11 +79,15 @@ std::expected<int, Error> runReport(Database& database, const std::string& schem
         if (!written) return std::unexpected(written.error());
     }
     if (options.prometheusFile) {
-        // The address the tool connects to names the server, as the login's texts do.
+        // The address the tool connects to names the server, as the login's texts do, unless
+        // the operator names it.
         const auto address = serverAddressOf(host);
-        auto written = writeFile(*options.prometheusFile,
-                                 prometheusReport(history, summary, address ? address->shown : host,
-                                                  now, namesFor(*options.prometheusFile)));
+        const std::string server = options.serverName ? *options.serverName
+                                   : address          ? address->shown
+                                                      : host;
+        auto written = writeFile(
+            *options.prometheusFile,
+            prometheusReport(history, summary, server, now, namesFor(*options.prometheusFile)));
         if (!written) return std::unexpected(written.error());
     }
     const auto found = options.table ? history.tables.find(*options.table) : history.tables.end();

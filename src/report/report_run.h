@@ -23,6 +23,9 @@ struct ReportOptions {
     /// --max-age: hours after which the census counts as late; asked for, a late census also
     /// makes the exit status kLateCensus.
     std::optional<int> maxAgeHours;
+    /// --server: the server's name in the metrics' server label, in place of the address the
+    /// report connects to (which is 127.0.0.1:3306 on every host whose census runs locally).
+    std::optional<std::string> serverName;
 };
 
 /// The exit status of a report whose census is older than --max-age.
