@@ -150,6 +150,8 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
                   "gauge tablegrowth_table_rows_change_window old_log 0.0\n"
                   "gauge tablegrowth_table_rows_change_window orders 200.0\n"
                   "gauge tablegrowth_table_rows_change_window 客户表 -6.0\n"
+                  "gauge tablegrowth_schema_rows - 865.0\n"
+                  "gauge tablegrowth_schema_tables - 4.0\n"
                   "gauge tablegrowth_window_census_span_seconds - 518400.0\n"
                   "gauge tablegrowth_last_record_timestamp_seconds - " +
                   at("2026-12-07") +

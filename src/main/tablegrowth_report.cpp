@@ -78,6 +78,12 @@ int main(int argc, char** argv) {
         ->transform(kDecimal)
         ->check(CLI::Range(1, 876000))
         ->type_name("HOURS");
+    app.add_option("--prometheus-top", options.prometheusTop,
+                   "in the metrics, per-table series for the N tables of biggest change alone "
+                   "(the schema's series stay whole)")
+        ->transform(kDecimal)
+        ->check(CLI::Range(1, 1000000))
+        ->type_name("N");
     app.add_option("--server", options.serverName,
                    "the server's name in the metrics' server label (default: the address "
                    "connected to)")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "report/figures.h"
 
@@ -35,12 +36,22 @@ std::string prometheusLabel(std::string_view value) {
 }
 
 std::string prometheusReport(const History& history, const GrowthSummary& summary,
-                             const std::string& server, std::int64_t madeAt, NameForm names) {
+                             const PrometheusOptions& options) {
     const auto label = [&](const std::string& value) {
-        return prometheusLabel(shownName(value, names));
+        return prometheusLabel(shownName(value, options.names));
     };
     const std::string schemaLabels =
-        "server=\"" + label(server) + "\",schema=\"" + label(history.schema) + "\"";
+        "server=\"" + label(options.server) + "\",schema=\"" + label(history.schema) + "\"";
+    // With a top, the tables of biggest change alone get series of their own.
+    std::optional<std::set<std::string>> written;
+    if (options.topTables) {
+        written.emplace();
+        for (std::size_t i = 0; i < summary.tables.size() && i < *options.topTables; ++i)
+            written->insert(summary.tables[i].name);
+    }
+    const auto isWritten = [&](const std::string& name) {
+        return !written || written->contains(name);
+    };
     const auto labels = [&](const std::string& table) {
         return "{" + schemaLabels + ",table=\"" + label(table) + "\"}";
     };
@@ -49,6 +60,7 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     const auto perTable = [&](const char* metric, const char* help, auto value) {
         family(out, metric, help);
         for (const auto& [name, table] : history.tables) {
+            if (!isWritten(name)) continue;
             if (const std::optional<std::int64_t> shown = value(table))
                 out += metric + labels(name) + " " + std::to_string(*shown) + "\n";
         }
@@ -88,9 +100,20 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     std::map<std::string, std::int64_t> changes;
     for (const TableGrowth& table : summary.tables) changes[table.name] = table.change;
     if (summary.recordTable) changes[summary.recordTable->name] = summary.recordTable->change;
-    for (const auto& [name, change] : changes)
+    for (const auto& [name, change] : changes) {
+        if (!isWritten(name)) continue;
         out += "tablegrowth_table_rows_change_window" + labels(name) + " " +
                std::to_string(change) + "\n";
+    }
+
+    family(out, "tablegrowth_schema_rows",
+           "Rows of the schema's tables at their last census, datastat and dropped tables aside.");
+    out +=
+        "tablegrowth_schema_rows{" + schemaLabels + "} " + std::to_string(summary.totalRows) + "\n";
+    family(out, "tablegrowth_schema_tables",
+           "Tables of the schema with records in the window, datastat and dropped tables aside.");
+    out += "tablegrowth_schema_tables{" + schemaLabels + "} " + std::to_string(summary.tableCount) +
+           "\n";
 
     family(out, "tablegrowth_window_census_span_seconds",
            "Time from the first to the last census day of the report's window.");
@@ -113,7 +136,7 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
            "When a table the catalog shows dropped was last recorded, in seconds since the Unix "
            "epoch.");
     for (const TableGrowth& table : summary.tables) {
-        if (!table.droppedAfter) continue;
+        if (!table.droppedAfter || !isWritten(table.name)) continue;
         const auto found = history.tables.find(table.name);
         if (found == history.tables.end()) continue;
         out += "tablegrowth_table_dropped_last_seen_timestamp_seconds" + labels(table.name) + " " +
@@ -141,7 +164,7 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     family(out, "tablegrowth_report_timestamp_seconds",
            "When the report wrote this file, in seconds since the Unix epoch.");
     out += "tablegrowth_report_timestamp_seconds{" + schemaLabels + "} " +
-           std::to_string(madeAt) + "\n";
+           std::to_string(options.madeAt) + "\n";
     return out;
 }
 

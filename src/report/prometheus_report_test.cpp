@@ -13,7 +13,7 @@ namespace {
 TEST(PrometheusReport, ShowsTheFixtureWhole) {
     const History history = testing::fixtureHistory();
     EXPECT_EQ(
-        prometheusReport(history, summarize(history), "db:3306", 1796050000),
+        prometheusReport(history, summarize(history), {.server = "db:3306", .madeAt = 1796050000}),
         "# HELP tablegrowth_table_rows Rows of the table at its last census in the window.\n"
         "# TYPE tablegrowth_table_rows gauge\n"
         "tablegrowth_table_rows{server=\"db:3306\",schema=\"shop\",table=\"=cmd|\x1b[2J\xe2\x80\xae"
@@ -102,6 +102,14 @@ TEST(PrometheusReport, ShowsTheFixtureWhole) {
         "name\\\\\"} 0\n"
         "tablegrowth_table_rows_change_window{server=\"db:3306\",schema=\"shop\",table=\"客户表\"} "
         "-3\n"
+        "# HELP tablegrowth_schema_rows Rows of the schema's tables at their last census, "
+        "datastat and dropped tables aside.\n"
+        "# TYPE tablegrowth_schema_rows gauge\n"
+        "tablegrowth_schema_rows{server=\"db:3306\",schema=\"shop\"} 731\n"
+        "# HELP tablegrowth_schema_tables Tables of the schema with records in the window, "
+        "datastat and dropped tables aside.\n"
+        "# TYPE tablegrowth_schema_tables gauge\n"
+        "tablegrowth_schema_tables{server=\"db:3306\",schema=\"shop\"} 7\n"
         "# HELP tablegrowth_window_census_span_seconds Time from the first to the last census day "
         "of the report's window.\n"
         "# TYPE tablegrowth_window_census_span_seconds gauge\n"
@@ -130,7 +138,8 @@ TEST(PrometheusReport, ADroppedTableIsAnEventAndNoCensusMissedIt) {
     History history = testing::fixtureHistory();
     history.tablesNow = std::set<std::string>{"=cmd|\x1b[2J\xe2\x80\xae", "archive", "datastat",
                                               "fresh", "orders", "we\"ird,name\\", "客户表"};
-    const std::string file = prometheusReport(history, summarize(history), "db:3306", 1796050000);
+    const std::string file =
+        prometheusReport(history, summarize(history), {.server = "db:3306", .madeAt = 1796050000});
     const std::string labels = "{server=\"db:3306\",schema=\"shop\",table=\"old_log\"}";
     EXPECT_NE(file.find("\ntablegrowth_table_dropped_last_seen_timestamp_seconds" + labels +
                         " 1796000012\n"),
@@ -141,6 +150,21 @@ TEST(PrometheusReport, ADroppedTableIsAnEventAndNoCensusMissedIt) {
                         "tables=\"\"} 0\n"),
               std::string::npos)
         << file;
+}
+
+TEST(PrometheusReport, ATopKeepsTheTablesOfBiggestChangeAndTheSchemasSeries) {
+    const History history = testing::fixtureHistory();
+    const std::string file = prometheusReport(
+        history, summarize(history), {.server = "db:3306", .madeAt = 1796050000, .topTables = 2});
+    for (const char* kept : {"orders", "fresh"})
+        EXPECT_NE(file.find("\ntablegrowth_table_rows{server=\"db:3306\",schema=\"shop\",table=\"" +
+                            std::string(kept) + "\"}"),
+                  std::string::npos)
+            << kept;
+    for (const char* left : {"archive", "old_log", "datastat"})
+        EXPECT_EQ(file.find(std::string("table=\"") + left + "\""), std::string::npos) << left;
+    EXPECT_NE(file.find("\ntablegrowth_schema_rows{server=\"db:3306\",schema=\"shop\"} 731\n"),
+              std::string::npos);
 }
 
 TEST(PrometheusLabel, EscapesBackslashQuoteAndLineFeed) {

@@ -85,9 +85,12 @@ std::expected<int, Error> runReport(Database& database, const std::string& schem
         const std::string server = options.serverName ? *options.serverName
                                    : address          ? address->shown
                                                       : host;
-        auto written = writeFile(
-            *options.prometheusFile,
-            prometheusReport(history, summary, server, now, namesFor(*options.prometheusFile)));
+        auto written = writeFile(*options.prometheusFile,
+                                 prometheusReport(history, summary,
+                                                  {.server = server,
+                                                   .madeAt = now,
+                                                   .names = namesFor(*options.prometheusFile),
+                                                   .topTables = options.prometheusTop}));
         if (!written) return std::unexpected(written.error());
     }
     const auto found = options.table ? history.tables.find(*options.table) : history.tables.end();

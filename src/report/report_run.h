@@ -2,6 +2,7 @@
 
 // The report's run: reads a schema's history from `datastat` and writes the forms asked for.
 
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ struct ReportOptions {
     /// --server: the server's name in the metrics' server label, in place of the address the
     /// report connects to (which is 127.0.0.1:3306 on every host whose census runs locally).
     std::optional<std::string> serverName;
+    /// --prometheus-top: per-table series for these many tables alone (biggest change first).
+    std::optional<std::size_t> prometheusTop;
 };
 
 /// The exit status of a report whose census is older than --max-age.
