@@ -113,6 +113,18 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
         return runCommand(std::string("TZ=:/etc/localtime date -d '") + day +
                           " 12:00:00' +%s.0 | tr -d '\\n'");
     };
+    // When the report wrote the file: the time it ran at, which the clock-faking wrapper lets
+    // run on from 18:00:00, by a second or so on a loaded machine.
+    const std::string reportLine = "gauge tablegrowth_report_timestamp_seconds - ";
+    const size_t reportAt = samples.find(reportLine);
+    ASSERT_NE(reportAt, std::string::npos) << samples;
+    const std::string madeAt =
+        samples.substr(reportAt + reportLine.size(),
+                       samples.find('\n', reportAt) - reportAt - reportLine.size());
+    const double ranAt = std::stod(runCommand(
+        "TZ=:/etc/localtime date -d '2026-12-07 18:00:00' +%s | tr -d '\\n'"));
+    EXPECT_GE(std::stod(madeAt), ranAt);
+    EXPECT_LT(std::stod(madeAt), ranAt + 60);
     EXPECT_EQ(samples,
               "gauge tablegrowth_table_rows new_table 21.0\n"
               "gauge tablegrowth_table_rows old_log 500.0\n"
@@ -157,10 +169,8 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
                   at("2026-12-07") +
                   "\n"
                   "gauge tablegrowth_census_tables_not_recorded - 1.0\n"
-                  // When the report wrote the file: the time it ran at.
                   "gauge tablegrowth_report_timestamp_seconds - " +
-                  runCommand("TZ=:/etc/localtime date -d '2026-12-07 18:00:00' +%s.0 | tr -d '\\n'") +
-                  "\n");
+                  madeAt + "\n");
     // The server label is the address the report connects to.
     EXPECT_NE(testing::fileText(file).find("{server=\"" + sandbox().host + "\",schema=\""),
               std::string::npos);
