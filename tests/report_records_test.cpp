@@ -7,13 +7,7 @@ namespace tablegrowth {
 namespace {
 
 TEST_F(ReportTest, ACensusThatFailedPartWayIsNotADrop) {
-    // The census itself, with a login that may create and write, in a folder of its own.
-    const fs::path census = folder_ / "census";
-    fs::create_directories(census);
-    writeAppYml(census, settings());
-    auto runCensus = [&](const std::string& day) {
-        return runProgram(TABLEGROWTH_BINARY, census, {.fakeTime = day + " 09:00:00"});
-    };
+    auto runCensus = [&](const std::string& day) { return census(day + " 09:00:00"); };
     std::vector<std::string> tables;
     for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
         tables.push_back(std::string("CREATE TABLE `") + name + "` (id INT)");
@@ -40,12 +34,7 @@ TEST_F(ReportTest, ACensusThatFailedPartWayIsNotADrop) {
 }
 
 TEST_F(ReportTest, ADroppedTableLeavesTheTotalsWhereTheCatalogShowsIt) {
-    const fs::path census = folder_ / "census";
-    fs::create_directories(census);
-    writeAppYml(census, settings());
-    auto runCensus = [&](const std::string& day) {
-        return runProgram(TABLEGROWTH_BINARY, census, {.fakeTime = day + " 00:30:00"});
-    };
+    auto runCensus = [&](const std::string& day) { return census(day + " 00:30:00"); };
     sql({"CREATE TABLE a (id INT PRIMARY KEY)", "INSERT INTO a SELECT seq FROM seq_1_to_1000",
          "CREATE TABLE b LIKE a", "INSERT INTO b SELECT * FROM a",
          "CREATE TABLE app_customer_notification_methods LIKE a",

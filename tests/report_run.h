@@ -100,6 +100,15 @@ protected:
         add("orders", "订单, \"all\"", 999, 261130);  // before the window
     }
 
+    // The census itself at the local time `moment` ("2026-12-03 00:30:00"), with the admin
+    // login that may create and write, in a folder of its own.
+    ProgramRun census(const std::string& moment) {
+        const fs::path folder = folder_ / "census";
+        fs::create_directories(folder);
+        writeAppYml(folder, settings());
+        return runProgram(TABLEGROWTH_BINARY, folder, {.fakeTime = moment});
+    }
+
     ProgramRun report(const std::string& arguments) {
         return runProgram(TABLEGROWTH_REPORT_BINARY, folder_,
                           {.arguments = arguments, .fakeTime = "2026-12-07 18:00:00"});
