@@ -1,0 +1,161 @@
+// The shipped alert rules on files the report wrote: each situation laid down as records of
+// its own days, the report run on the morning after, and promtool asked which alerts fire.
+
+#include <cstdio>
+#include <iomanip>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "report_run.h"
+
+namespace tablegrowth {
+namespace {
+
+class AlertsTest : public ReportTest {
+protected:
+    // A record of `name` with `count` rows filed under `day` ("2026-12-05"), stored at local
+    // `time` ("12:00") that day; the table itself is made once, as the catalog would show it.
+    void lay(const std::string& name, std::int64_t count, const std::string& day,
+             const std::string& time = "12:00") {
+        if (made_.insert(name).second) sql({"CREATE TABLE `" + name + "` (id INT)"});
+        Database admin(adminLogin(schema_));
+        ensureGrowthTable(admin);
+        std::tm moment{};
+        std::istringstream(day + " " + time) >> std::get_time(&moment, "%Y-%m-%d %H:%M");
+        moment.tm_isdst = -1;
+        const std::chrono::year_month_day date{std::chrono::year(moment.tm_year + 1900) /
+                                               static_cast<unsigned>(moment.tm_mon + 1) /
+                                               static_cast<unsigned>(moment.tm_mday)};
+        const auto stored = insertRecord(admin, {.schema = schema_,
+                                                 .name = name,
+                                                 .count = count,
+                                                 .day = Day(date),
+                                                 .storedAt = std::mktime(&moment)});
+        ASSERT_TRUE(stored.has_value()) << stored.error().message;
+    }
+
+    // The figures the report writes at `moment` ("2026-12-07 08:00:00") with `arguments`.
+    fs::path figures(const std::string& moment, const std::string& arguments = "--days 30") {
+        const fs::path file = folder_ / "tablegrowth.prom";
+        const ProgramRun run = runProgram(
+            TABLEGROWTH_REPORT_BINARY, folder_,
+            {.arguments = arguments + " --prometheus " + file.string(), .fakeTime = moment});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return file;
+    }
+
+    // The shipped rules' alerts that fire `after` ("5m", "27h") the report wrote `file`, the
+    // file scraped unchanged all along: every time in it is taken relative to the report's
+    // own, which is the test's time 0.
+    std::set<std::string> alertsOn(const fs::path& file, const std::string& after) {
+        std::vector<std::pair<std::string, double>> samples;
+        double madeAt = 0;
+        std::istringstream lines(testing::fileText(file));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            const size_t space = line.rfind(' ');
+            samples.emplace_back(line.substr(0, space), std::stod(line.substr(space + 1)));
+            if (line.starts_with("tablegrowth_report_timestamp_seconds{"))
+                madeAt = samples.back().second;
+        }
+        std::string tests = "rule_files:\n  - " + testing::sourceDirectory() +
+                            "/contrib/prometheus/tablegrowth-rules.yml\n"
+                            "evaluation_interval: 1m\ntests:\n  - interval: 10m\n"
+                            "    input_series:\n";
+        for (const auto& [series, value] : samples) {
+            const bool time = series.find("_timestamp_seconds{") != std::string::npos;
+            char shown[64];
+            std::snprintf(shown, sizeof shown, "%.0f", time ? value - madeAt : value);
+            tests += "      - series: '" + series + "'\n        values: '" + shown + "x400'\n";
+        }
+        tests += "    alert_rule_test:\n";
+        for (const char* alert : kAlerts)
+            tests += "      - eval_time: " + after + "\n        alertname: " + alert +
+                     "\n        exp_alerts: []\n";
+        std::ofstream(folder_ / "alerts-test.yml") << tests;
+        int status = -1;
+        const std::string output = runCommand(
+            "promtool test rules " + (folder_ / "alerts-test.yml").string() + " 2>&1", &status);
+        // Each alert that fires fails its case, which promtool names.
+        std::set<std::string> firing;
+        const std::regex failed("alertname: (\\w+), time:");
+        for (auto it = std::sregex_iterator(output.begin(), output.end(), failed);
+             it != std::sregex_iterator(); ++it)
+            firing.insert((*it)[1]);
+        EXPECT_TRUE(status == 0 || !firing.empty()) << output;
+        return firing;
+    }
+
+    static constexpr const char* kAlerts[] = {
+        "TablegrowthTableGrowingFast", "TablegrowthTableGrowingFastRelative",
+        "TablegrowthTableShrank",      "TablegrowthCensusIncomplete",
+        "TablegrowthTableDropped",     "TablegrowthCensusNotRun",
+        "TablegrowthFiguresStale"};
+
+private:
+    std::set<std::string> made_;
+};
+
+using Alerts = std::set<std::string>;
+
+TEST_F(AlertsTest, ACensusThatFailedPartWayIsOneAlertForTheSchema) {
+    for (const char* name : {"a", "b", "c", "d", "e"}) lay(name, 5000, "2026-12-05", "00:30");
+    // The census of the 6th stopped after two tables.
+    lay("a", 5000, "2026-12-06", "00:30");
+    lay("b", 5000, "2026-12-06", "00:30");
+    const fs::path file = figures("2026-12-06 08:00:00");
+    EXPECT_NE(testing::fileText(file).find(",tables=\"c, d and e\"} 3\n"), std::string::npos);
+    EXPECT_EQ(alertsOn(file, "5m"), Alerts{"TablegrowthCensusIncomplete"});
+}
+
+TEST_F(AlertsTest, ADroppedTableIsOneEventThenQuiet) {
+    for (const char* name : {"kept", "gone"}) lay(name, 5000, "2026-12-05", "00:30");
+    lay("kept", 5000, "2026-12-06", "00:30");
+    sql({"DROP TABLE gone"});
+    const fs::path file = figures("2026-12-06 08:00:00");
+    EXPECT_EQ(alertsOn(file, "5m"), Alerts{"TablegrowthTableDropped"});
+    // The report of two days later says no more of it (the census has not run since).
+    EXPECT_EQ(alertsOn(figures("2026-12-08 08:00:00"), "5m"), Alerts{"TablegrowthCensusNotRun"});
+    // Figures left unchanged that long raise their age alone.
+    EXPECT_EQ(alertsOn(file, "50h"), Alerts{"TablegrowthFiguresStale"});
+}
+
+TEST_F(AlertsTest, GrowthIsMeasuredAcrossAMissedDayAndNotBetweenCloseRuns) {
+    // A missed census on the 5th, then +61 %: the change counts as a whole.
+    lay("orders", 10000, "2026-12-04", "00:30");
+    lay("orders", 16100, "2026-12-06", "00:30");
+    // A catch-up run at 23:40 and the nightly run 50 minutes later: +3 %, no rate of a day.
+    lay("batch", 10000, "2026-12-05", "23:40");
+    lay("batch", 10300, "2026-12-06", "00:30");
+    // Tables too small to matter.
+    lay("tiny_up", 8, "2026-12-05", "00:30");
+    lay("tiny_up", 13, "2026-12-06", "00:30");
+    lay("tiny_down", 6, "2026-12-05", "00:30");
+    lay("tiny_down", 2, "2026-12-06", "00:30");
+    const fs::path file = figures("2026-12-06 08:00:00");
+    EXPECT_EQ(alertsOn(file, "5m"), Alerts{"TablegrowthTableGrowingFastRelative"});
+    // A one-day window keeps each table's census before, so the same alert comes.
+    EXPECT_EQ(alertsOn(figures("2026-12-06 08:00:00", "--days 1"), "5m"),
+              Alerts{"TablegrowthTableGrowingFastRelative"});
+}
+
+TEST_F(AlertsTest, StaleFiguresSayTheirCauseAndHoldTheRestBack) {
+    lay("small", 10000, "2026-12-05", "00:30");
+    lay("small", 7000, "2026-12-06", "00:30");
+    const fs::path file = figures("2026-12-06 08:00:00");
+    EXPECT_EQ(alertsOn(file, "5m"), Alerts{"TablegrowthTableShrank"});
+    // The report stopped: a day and more later the figures are stale, the census is not
+    // blamed, and the old shrink is held back.
+    EXPECT_EQ(alertsOn(file, "27h"), Alerts{"TablegrowthFiguresStale"});
+}
+
+TEST_F(AlertsTest, ACensusThatStoppedWhileTheReportRunsIsLate) {
+    lay("orders", 5000, "2026-12-04", "00:30");
+    // The report ran on the 6th at 08:00: the last census is 55 hours old.
+    EXPECT_EQ(alertsOn(figures("2026-12-06 08:00:00"), "5m"), Alerts{"TablegrowthCensusNotRun"});
+}
+
+}  // namespace
+}  // namespace tablegrowth
