@@ -38,7 +38,9 @@ std::string compactNumber(std::int64_t number) {
         ++unit;
     }
     char text[32];
-    const char* format = scaled >= 99.95L ? "%s%.0Lf %s" : scaled >= 9.995L ? "%s%.1Lf %s" : "%s%.2Lf %s";
+    const char* format = scaled >= 99.95L   ? "%s%.0Lf %s"
+                         : scaled >= 9.995L ? "%s%.1Lf %s"
+                                            : "%s%.2Lf %s";
     std::snprintf(text, sizeof text, format, number < 0 ? "-" : "", scaled, kUnits[unit]);
     return text;
 }
@@ -57,18 +59,21 @@ std::string tablesText(std::size_t tables) {
     return std::to_string(tables) + (tables == 1 ? " table" : " tables");
 }
 
-std::string incompleteText(const IncompleteDay& day) {
+std::string namedFew(const std::vector<std::string>& names) {
     constexpr std::size_t kNamed = 3;
-    std::string text =
-        std::to_string(day.missing.size()) + " of " + tablesText(day.expected) + " not recorded: ";
-    const std::size_t named = std::min(kNamed, day.missing.size());
+    std::string text;
+    const std::size_t named = std::min(kNamed, names.size());
     for (std::size_t i = 0; i < named; ++i) {
-        if (i > 0) text += i + 1 == named && named == day.missing.size() ? " and " : ", ";
-        text += visibleText(day.missing[i]);
+        if (i > 0) text += i + 1 == named && named == names.size() ? " and " : ", ";
+        text += visibleText(names[i]);
     }
-    if (named < day.missing.size())
-        text += " and " + std::to_string(day.missing.size() - named) + " more";
+    if (named < names.size()) text += " and " + std::to_string(names.size() - named) + " more";
     return text;
+}
+
+std::string incompleteText(const IncompleteDay& day) {
+    return std::to_string(day.missing.size()) + " of " + tablesText(day.expected) +
+           " not recorded: " + namedFew(day.missing);
 }
 
 std::string percentText(const std::optional<double>& percent) {

@@ -32,8 +32,12 @@ std::string rowsText(std::int64_t rows);
 /// A count of tables as the report says it: "1 table", "7 tables".
 std::string tablesText(std::size_t tables);
 
+/// `names` as a list for people: as visibleText shows them, up to three, then how many more
+/// ("a and b", "a, b and c", "a, b, c and 2 more"); empty for none.
+std::string namedFew(const std::vector<std::string>& names);
+
 /// What an incomplete census day lacked: "1 of 7 tables not recorded: old_log", the names as
-/// visibleText shows them, up to three, then how many more ("a, b, c and 2 more").
+/// namedFew gives them.
 std::string incompleteText(const IncompleteDay& day);
 
 /// A percentage as the report shows it, "+11.1%"; empty when there is none.

@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "report/figures.h"
 
@@ -52,6 +54,10 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     const auto isWritten = [&](const std::string& name) {
         return !written || written->contains(name);
     };
+    // The tables the catalog shows dropped, as the summary tells them.
+    std::set<std::string> dropped;
+    for (const TableGrowth& table : summary.tables)
+        if (table.droppedAfter) dropped.insert(table.name);
     const auto labels = [&](const std::string& table) {
         return "{" + schemaLabels + ",table=\"" + label(table) + "\"}";
     };
@@ -68,8 +74,7 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     // A table the catalog shows dropped holds no rows: it leaves the sums of the series.
     perTable("tablegrowth_table_rows", "Rows of the table at its last census in the window.",
              [&](const TableHistory& table) -> std::optional<std::int64_t> {
-                 if (history.tablesNow && !history.tablesNow->contains(table.name))
-                     return std::nullopt;
+                 if (dropped.contains(table.name)) return std::nullopt;
                  return table.counts.rbegin()->second;
              });
     perTable("tablegrowth_table_last_census_timestamp_seconds",
@@ -147,19 +152,13 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     family(out, "tablegrowth_census_tables_not_recorded",
            "Tables of the schema that exist (or may, where the catalog cannot tell) and that "
            "its last census did not record; the label tables names a few.");
-    IncompleteDay last;
+    std::vector<std::string> missing;
     for (const TableGrowth& table : summary.tables)
-        if (table.notRecordedSince) last.missing.push_back(table.name);
-    std::sort(last.missing.begin(), last.missing.end());
-    const std::size_t missing = last.missing.size();
-    std::string named;
-    if (missing > 0) {
-        const std::string text = incompleteText(last);
-        named = text.substr(text.find(": ") + 2);
-    }
+        if (table.notRecordedSince) missing.push_back(table.name);
+    std::sort(missing.begin(), missing.end());
     // The names are visible text already: a list for people, not keys.
     out += "tablegrowth_census_tables_not_recorded{" + schemaLabels + ",tables=\"" +
-           prometheusLabel(named) + "\"} " + std::to_string(missing) + "\n";
+           prometheusLabel(namedFew(missing)) + "\"} " + std::to_string(missing.size()) + "\n";
 
     family(out, "tablegrowth_report_timestamp_seconds",
            "When the report wrote this file, in seconds since the Unix epoch.");
