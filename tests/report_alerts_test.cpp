@@ -22,17 +22,15 @@ protected:
         if (made_.insert(name).second) sql({"CREATE TABLE `" + name + "` (id INT)"});
         Database admin(adminLogin(schema_));
         ensureGrowthTable(admin);
-        std::tm moment{};
-        std::istringstream(day + " " + time) >> std::get_time(&moment, "%Y-%m-%d %H:%M");
-        moment.tm_isdst = -1;
-        const std::chrono::year_month_day date{std::chrono::year(moment.tm_year + 1900) /
-                                               static_cast<unsigned>(moment.tm_mon + 1) /
-                                               static_cast<unsigned>(moment.tm_mday)};
-        const auto stored = insertRecord(admin, {.schema = schema_,
-                                                 .name = name,
-                                                 .count = count,
-                                                 .day = Day(date),
-                                                 .storedAt = std::mktime(&moment)});
+        std::tm parts{};
+        std::istringstream(day + " " + time) >> std::get_time(&parts, "%Y-%m-%d %H:%M");
+        const Day date = dayOf(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+        const auto stored =
+            insertRecord(admin, {.schema = schema_,
+                                 .name = name,
+                                 .count = count,
+                                 .day = date,
+                                 .storedAt = localMoment(date, parts.tm_hour, parts.tm_min)});
         ASSERT_TRUE(stored.has_value()) << stored.error().message;
     }
 

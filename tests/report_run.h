@@ -62,6 +62,19 @@ protected:
         writeAppYml(folder_, mysql);
     }
 
+    // The moment `hour`:`minute` local time on `day`, as Unix seconds.
+    static std::int64_t localMoment(Day day, int hour, int minute = 0) {
+        const std::chrono::year_month_day date(day);
+        std::tm moment{};
+        moment.tm_year = static_cast<int>(date.year()) - 1900;
+        moment.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+        moment.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+        moment.tm_hour = hour;
+        moment.tm_min = minute;
+        moment.tm_isdst = -1;
+        return std::mktime(&moment);
+    }
+
     // The week of 2026-12-01 to 2026-12-07 as the census would have recorded it, with the
     // 4th missed; each record stored at noon of its day, local time. With `lastKey`, the
     // census stopped after that day.
@@ -74,19 +87,12 @@ protected:
         auto add = [&](const std::string& name, const std::string& comment, int count, int key) {
             if (key > lastKey) return;
             const Day day = *dayOfKey(key);
-            const std::chrono::year_month_day date(day);
-            std::tm noon{};
-            noon.tm_year = static_cast<int>(date.year()) - 1900;
-            noon.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-            noon.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
-            noon.tm_hour = 12;
-            noon.tm_isdst = -1;
             const auto inserted = insertRecord(admin, {.schema = schema_,
                                                        .name = name,
                                                        .comment = comment,
                                                        .count = count,
                                                        .day = day,
-                                                       .storedAt = std::mktime(&noon)});
+                                                       .storedAt = localMoment(day, 12)});
             ASSERT_TRUE(inserted.has_value()) << inserted.error().message;
         };
         for (int day : {261201, 261202, 261203, 261205, 261206, 261207}) {
