@@ -44,29 +44,49 @@ protected:
         return file;
     }
 
+    // A file of figures as one node exporter served it: scraped every 10 minutes from the
+    // report's own time for `scrapes` times (then gone), its series labelled with the scrape's
+    // `instance`.
+    struct Scraped {
+        fs::path file;
+        std::string instance = "db1:9100";
+        int scrapes = 400;
+    };
+
     // The shipped rules' alerts that fire `after` ("5m", "27h") the report wrote `file`, the
     // file scraped unchanged all along: every time in it is taken relative to the report's
     // own, which is the test's time 0.
     std::set<std::string> alertsOn(const fs::path& file, const std::string& after) {
-        std::vector<std::pair<std::string, double>> samples;
-        double madeAt = 0;
-        std::istringstream lines(testing::fileText(file));
-        for (std::string line; std::getline(lines, line);) {
-            if (line.empty() || line[0] == '#') continue;
-            const size_t space = line.rfind(' ');
-            samples.emplace_back(line.substr(0, space), std::stod(line.substr(space + 1)));
-            if (line.starts_with("tablegrowth_report_timestamp_seconds{"))
-                madeAt = samples.back().second;
-        }
+        return alertsOn(std::vector<Scraped>{{.file = file}}, after);
+    }
+
+    // The same for the files of several exporters; the summaries of the alerts that fire are
+    // kept in `summaries_`.
+    std::set<std::string> alertsOn(const std::vector<Scraped>& files, const std::string& after) {
         std::string tests = "rule_files:\n  - " + testing::sourceDirectory() +
                             "/contrib/prometheus/tablegrowth-rules.yml\n"
                             "evaluation_interval: 1m\ntests:\n  - interval: 10m\n"
                             "    input_series:\n";
-        for (const auto& [series, value] : samples) {
-            const bool time = series.find("_timestamp_seconds{") != std::string::npos;
-            char shown[64];
-            std::snprintf(shown, sizeof shown, "%.0f", time ? value - madeAt : value);
-            tests += "      - series: '" + series + "'\n        values: '" + shown + "x400'\n";
+        for (const Scraped& scraped : files) {
+            std::vector<std::pair<std::string, double>> samples;
+            double madeAt = 0;
+            std::istringstream lines(testing::fileText(scraped.file));
+            for (std::string line; std::getline(lines, line);) {
+                if (line.empty() || line[0] == '#') continue;
+                const size_t space = line.rfind(' ');
+                samples.emplace_back(line.substr(0, space), std::stod(line.substr(space + 1)));
+                if (line.starts_with("tablegrowth_report_timestamp_seconds{"))
+                    madeAt = samples.back().second;
+            }
+            for (auto [series, value] : samples) {
+                const bool time = series.find("_timestamp_seconds{") != std::string::npos;
+                char shown[64];
+                std::snprintf(shown, sizeof shown, "%.0f", time ? value - madeAt : value);
+                series.insert(series.size() - 1,
+                              ",instance=\"" + scraped.instance + "\",job=\"node\"");
+                tests += "      - series: '" + series + "'\n        values: '" + shown + "x" +
+                         std::to_string(scraped.scrapes - 1) + "'\n";
+            }
         }
         tests += "    alert_rule_test:\n";
         for (const char* alert : kAlerts)
@@ -76,21 +96,30 @@ protected:
         int status = -1;
         const std::string output = runCommand(
             "promtool test rules " + (folder_ / "alerts-test.yml").string() + " 2>&1", &status);
-        // Each alert that fires fails its case, which promtool names.
+        // Each alert that fires fails its case, which promtool names with what it got.
         std::set<std::string> firing;
         const std::regex failed("alertname: (\\w+), time:");
         for (auto it = std::sregex_iterator(output.begin(), output.end(), failed);
              it != std::sregex_iterator(); ++it)
             firing.insert((*it)[1]);
+        summaries_.clear();
+        const std::regex summary("summary=\"([^\"]*)\"");
+        for (auto it = std::sregex_iterator(output.begin(), output.end(), summary);
+             it != std::sregex_iterator(); ++it)
+            summaries_.insert((*it)[1]);
+        // A rule that cannot be evaluated (series that collide) fails the run, not a case.
+        EXPECT_EQ(output.find(" err: "), std::string::npos) << output;
         EXPECT_TRUE(status == 0 || !firing.empty()) << output;
         return firing;
     }
+
+    std::multiset<std::string> summaries_;
 
     static constexpr const char* kAlerts[] = {
         "TablegrowthTableGrowingFast", "TablegrowthTableGrowingFastRelative",
         "TablegrowthTableShrank",      "TablegrowthCensusIncomplete",
         "TablegrowthTableDropped",     "TablegrowthCensusNotRun",
-        "TablegrowthFiguresStale"};
+        "TablegrowthFiguresStale",     "TablegrowthFiguresVanished"};
 
 private:
     std::set<std::string> made_;
@@ -106,6 +135,52 @@ TEST_F(AlertsTest, ACensusThatFailedPartWayIsOneAlertForTheSchema) {
     const fs::path file = figures("2026-12-06 08:00:00");
     EXPECT_NE(testing::fileText(file).find(",tables=\"c, d and e\"} 3\n"), std::string::npos);
     EXPECT_EQ(alertsOn(file, "5m"), Alerts{"TablegrowthCensusIncomplete"});
+}
+
+TEST_F(AlertsTest, ACensusKilledEarlyIsOneAlertThatCountsWhatItMissed) {
+    const std::vector<std::string> tables = {"t01", "t02", "t03", "t04", "t05", "t06",
+                                             "t07", "t08", "t09", "t10", "t11", "t12"};
+    for (const std::string& name : tables) lay(name, 5000, "2026-12-05", "00:30");
+    // Killed on the 6th after its second table.
+    lay("t01", 5001, "2026-12-06", "00:30");
+    lay("t02", 5001, "2026-12-06", "00:30");
+    const fs::path file = figures("2026-12-06 08:00:00");
+    EXPECT_EQ(alertsOn(file, "5m"), Alerts{"TablegrowthCensusIncomplete"});
+    ASSERT_EQ(summaries_.size(), 1u);
+    EXPECT_NE(summaries_.begin()->find("did not record 10 tables: t03, t04, t05"),
+              std::string::npos)
+        << *summaries_.begin();
+}
+
+TEST_F(AlertsTest, TwoHostsWithTheSameServerLabelsNeverMeet) {
+    // Each host runs the census against its own local server, so both files name the same
+    // server and schema; only the scrape's instance tells them apart.
+    for (const char* name : {"a", "b", "c"}) lay(name, 5000, "2026-12-05", "00:30");
+    for (const char* name : {"a", "b", "c"}) lay(name, 5000, "2026-12-06", "00:30");
+    const fs::path whole = folder_ / "db2.prom";
+    fs::copy_file(figures("2026-12-06 08:00:00"), whole);
+    // The first host's census stopped before c and its table b was dropped.
+    sql({"DELETE FROM datastat WHERE _name = 'c' AND _intday = 261206",
+         "DROP TABLE b", "DELETE FROM datastat WHERE _name = 'b' AND _intday = 261206"});
+    const fs::path broken = figures("2026-12-06 08:00:00");
+    EXPECT_EQ(alertsOn({{.file = broken, .instance = "db1:9100"},
+                        {.file = whole, .instance = "db2:9100"}},
+                       "5m"),
+              (Alerts{"TablegrowthCensusIncomplete", "TablegrowthTableDropped"}));
+    // Each alert names the host it came from, not the loopback address both share.
+    EXPECT_EQ(summaries_.size(), 2u);
+    for (const std::string& summary : summaries_)
+        EXPECT_NE(summary.find(" on db1:9100 "), std::string::npos) << summary;
+}
+
+TEST_F(AlertsTest, FiguresThatVanishAreAnAlertNotAnAllClear) {
+    lay("orders", 5000, "2026-12-05", "00:30");
+    lay("orders", 5000, "2026-12-06", "00:30");
+    const fs::path file = figures("2026-12-06 08:00:00");
+    // Scraped for five hours, then moved away.
+    EXPECT_EQ(alertsOn({Scraped{.file = file, .scrapes = 30}}, "4h"), Alerts{});
+    EXPECT_EQ(alertsOn({Scraped{.file = file, .scrapes = 30}}, "6h"),
+              Alerts{"TablegrowthFiguresVanished"});
 }
 
 TEST_F(AlertsTest, ADroppedTableIsOneEventThenQuiet) {

@@ -229,6 +229,11 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
                                                "tablegrowth-rules.test.yml 2>&1",
                                            &status);
     EXPECT_EQ(status, 0) << shipped;
+    const std::string linted = runCommand("promtool check rules --lint=all --lint-fatal " +
+                                              testing::sourceDirectory() +
+                                              "/contrib/prometheus/tablegrowth-rules.yml 2>&1",
+                                          &status);
+    EXPECT_EQ(status, 0) << linted;
 }
 
 TEST_F(ReportTest, ALateCensusIsTheFirstThingSaid) {
