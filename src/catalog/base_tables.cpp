@@ -1,5 +1,11 @@
 #include "catalog/base_tables.h"
 
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "catalog/key_range.h"
+
 namespace tablegrowth {
 
 namespace {
@@ -22,13 +28,41 @@ constexpr std::string_view kSeesWholeSchema =
     "CHAR_LENGTH(SUBSTRING_INDEX(CURRENT_USER(), '@', -1)) - 1), '''@''', "
     "SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''') AS `grantee`) AS `me`";
 
+// Sizes and the next key of each base table. Numbers come as text: AUTO_INCREMENT of a
+// BIGINT UNSIGNED key passes the signed 64-bit range. A size the engine does not keep is NULL.
+constexpr std::string_view kTableFigures =
+    "SELECT TABLE_NAME, CAST(DATA_LENGTH AS CHAR), CAST(INDEX_LENGTH AS CHAR), "
+    "CAST(AUTO_INCREMENT AS CHAR) FROM INFORMATION_SCHEMA.TABLES "
+    "WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = 'BASE TABLE'";
+
+constexpr std::string_view kAutoIncrementColumns =
+    "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE FROM INFORMATION_SCHEMA.COLUMNS "
+    "WHERE TABLE_SCHEMA = ? AND EXTRA LIKE '%auto_increment%'";
+
+// `text` as an unsigned number; nullopt where it is not one.
+std::optional<std::uint64_t> unsignedOf(const std::string& text) {
+    std::uint64_t value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The value of `column` as a size: 0 where it is NULL or beyond the signed range.
+std::expected<std::int64_t, Error> sizeOf(const Rows& rows, std::size_t column) {
+    if (rows.isNull(column)) return 0;
+    auto text = rows.text(column);
+    if (!text) return std::unexpected(text.error());
+    const auto value = unsignedOf(*text);
+    return value && *value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ? static_cast<std::int64_t>(*value) : 0;
+}
+
 }  // namespace
 
 std::expected<Rows, Error> listBaseTables(Database& database, const std::string& schema) {
     return database.query(kListBaseTables, {schema}, Delivery::Stored);
 }
 
-std::expected<std::optional<std::set<std::string>>, Error> currentBaseTables(
+std::expected<std::optional<CatalogTables>, Error> currentBaseTables(
     Database& database, const std::string& schema) {
     auto privileges = database.query(kSeesWholeSchema, {schema});
     if (!privileges) return std::unexpected(privileges.error());
@@ -40,18 +74,50 @@ std::expected<std::optional<std::set<std::string>>, Error> currentBaseTables(
     privileges->close();
     if (*count == 0) return std::nullopt;
 
-    auto listing = listBaseTables(database, schema);
-    if (!listing) return std::unexpected(listing.error());
-    std::set<std::string> names;
+    auto figures = database.query(kTableFigures, {schema});
+    if (!figures) return std::unexpected(figures.error());
+    CatalogTables tables;
+    std::map<std::string, std::uint64_t> nextKeys;
     for (;;) {
-        auto more = listing->next();
+        auto more = figures->next();
         if (!more) return std::unexpected(more.error());
         if (!*more) break;
-        auto name = listing->text(kListedName);
+        auto name = figures->text(0);
         if (!name) return std::unexpected(name.error());
-        names.insert(std::move(*name));
+        auto data = sizeOf(*figures, 1);
+        if (!data) return std::unexpected(data.error());
+        auto index = sizeOf(*figures, 2);
+        if (!index) return std::unexpected(index.error());
+        if (!figures->isNull(3)) {
+            auto next = figures->text(3);
+            if (!next) return std::unexpected(next.error());
+            if (const auto value = unsignedOf(*next)) nextKeys[*name] = *value;
+        }
+        tables[std::move(*name)] =
+            CatalogTable{.dataBytes = *data, .indexBytes = *index, .key = std::nullopt};
     }
-    return names;
+    auto columns = database.query(kAutoIncrementColumns, {schema});
+    if (!columns) return std::unexpected(columns.error());
+    for (;;) {
+        auto more = columns->next();
+        if (!more) return std::unexpected(more.error());
+        if (!*more) break;
+        auto table = columns->text(0);
+        if (!table) return std::unexpected(table.error());
+        auto column = columns->text(1);
+        if (!column) return std::unexpected(column.error());
+        auto type = columns->text(2);
+        if (!type) return std::unexpected(type.error());
+        const auto listed = tables.find(*table);
+        const auto next = nextKeys.find(*table);
+        const auto maximum = integerMaximum(*type);
+        if (listed == tables.end() || next == nextKeys.end() || !maximum) continue;
+        listed->second.key = AutoIncrementKey{.column = std::move(*column),
+                                             .type = std::move(*type),
+                                             .next = next->second,
+                                             .maximum = *maximum};
+    }
+    return tables;
 }
 
 }  // namespace tablegrowth

@@ -2,14 +2,14 @@
 
 // What the server's catalog (INFORMATION_SCHEMA) says of a schema's base tables as they are
 // now: the census lists them to count them, the report to tell a dropped table from one a
-// census missed.
+// census missed and to show their sizes and key headroom.
 
 #include <cstddef>
 #include <expected>
 #include <optional>
-#include <set>
 #include <string>
 
+#include "catalog/catalog_table.h"
 #include "common/error.h"
 #include "mysql/database.h"
 
@@ -25,12 +25,12 @@ enum ListedColumn : std::size_t { kListedName, kListedComment, kListedSchema };
 [[nodiscard]] std::expected<Rows, Error> listBaseTables(Database& database,
                                                         const std::string& schema);
 
-/// The names of the base tables of `schema` now, where the login sees them all: it does where
-/// it holds a privilege on the whole schema (REFERENCES is enough, and reads no row) or on
-/// every schema. Nullopt where it does not: the catalog then shows only the tables it holds a
-/// privilege on, and a table it does not show may exist all the same. Only reads. Fails as
-/// the handle does.
-[[nodiscard]] std::expected<std::optional<std::set<std::string>>, Error> currentBaseTables(
+/// The base tables of `schema` now, with their sizes and keys, where the login sees them all:
+/// it does where it holds a privilege on the whole schema (REFERENCES is enough, and reads no
+/// row) or on every schema. Nullopt where it does not: the catalog then shows only the tables
+/// it holds a privilege on, and a table it does not show may exist all the same. Only reads:
+/// a privilege check, the tables and the auto-increment columns. Fails as the handle does.
+[[nodiscard]] std::expected<std::optional<CatalogTables>, Error> currentBaseTables(
     Database& database, const std::string& schema);
 
 }  // namespace tablegrowth

@@ -1,8 +1,12 @@
 #include "report/figures.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
+
+#include "report/capacity.h"
 
 #include "console/visible_text.h"
 
@@ -25,6 +29,21 @@ std::string grouped(std::string_view digits) {
 
 std::string groupedNumber(std::int64_t number) {
     return grouped(std::to_string(number));
+}
+
+std::string byteSize(std::int64_t bytes) {
+    if (bytes < 1024) return std::to_string(bytes) + " B";
+    static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    long double scaled = static_cast<long double>(bytes) / 1024;
+    std::size_t unit = 0;
+    while (scaled >= 1023.5L && unit + 1 < std::size(kUnits)) {
+        scaled /= 1024;
+        ++unit;
+    }
+    char text[32];
+    const char* format = scaled >= 99.95L ? "%.0Lf %s" : scaled >= 9.995L ? "%.1Lf %s" : "%.2Lf %s";
+    std::snprintf(text, sizeof text, format, scaled, kUnits[unit]);
+    return text;
 }
 
 std::string compactNumber(std::int64_t number) {
@@ -120,6 +139,35 @@ std::optional<ValueRange> valueRange(const std::vector<std::optional<std::int64_
         range->high = std::max(range->high, *value);
     }
     return range;
+}
+
+std::vector<std::string> capacityNotes(const TableGrowth& table, Day lastDay) {
+    std::vector<std::string> notes;
+    const Day horizon = lastDay + std::chrono::days(kForecastDays);
+    const auto rate = [&] {
+        return "+" + compactNumber(static_cast<std::int64_t>(std::llround(table.perDay)));
+    };
+    const std::string name = visibleText(table.name);
+    if (table.recordLimitOn && *table.recordLimitOn <= horizon) {
+        notes.push_back(name + " reaches " + groupedNumber(kMostRecordedRows) +
+                        " rows, the most datastat can record, around " +
+                        dateText(*table.recordLimitOn) + " (at " + rate() + " a day)");
+    }
+    if (!table.catalog || !table.catalog->key) return notes;
+    const AutoIncrementKey& key = *table.catalog->key;
+    const double used = keyShareUsed(key);
+    const bool runsOut = table.keyLimitOn && *table.keyLimitOn <= horizon;
+    if (used < kKeyShareShown && !runsOut) return notes;
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f%%", 100.0 * used);
+    std::string note = name + "." + visibleText(key.column) + " (" + visibleText(key.type) +
+                       ") has used " + share + " of its keys, up to " +
+                       grouped(std::to_string(key.maximum));
+    if (runsOut)
+        note += "; at the table's growth they run out around " + dateText(*table.keyLimitOn) +
+                " (at " + rate() + " a day)";
+    notes.push_back(note);
+    return notes;
 }
 
 }  // namespace tablegrowth

@@ -20,6 +20,10 @@ std::string groupedNumber(std::int64_t number);
 /// significant digits and a unit: "2.99 M", "12.3 M", "123 G", "-1.50 M".
 std::string compactNumber(std::int64_t number);
 
+/// A size in bytes for where space is short: "512 B", "8.00 KiB", "12.3 MiB", "1.50 GiB",
+/// three significant digits in binary units.
+std::string byteSize(std::int64_t bytes);
+
 /// `number` as groupedNumber, with "+" in front of a positive one.
 std::string signedNumber(std::int64_t number);
 
@@ -59,5 +63,15 @@ std::optional<ValueRange> valueRange(const std::vector<std::optional<std::int64_
 /// The mark of a table in a window that ends on `lastDay`: "new", "dropped after 12-02", "not
 /// recorded since 12-03" (the year shown where it is not lastDay's), "shrinking" or empty.
 std::string markOf(const TableGrowth& table, Day lastDay);
+
+/// Where a key's used share is shown outside the metrics: from half its range on.
+inline constexpr double kKeyShareShown = 0.5;
+
+/// What the report says of a table's limits in a window that ends on `lastDay`, one note
+/// each, where there is something to say: the day its rows pass what a growth record holds
+/// (within kForecastDays), its key's used share (from kKeyShareShown on, or where it runs out
+/// within kForecastDays) and the day its key runs out at its growth. Names as visibleText
+/// shows them.
+std::vector<std::string> capacityNotes(const TableGrowth& table, Day lastDay);
 
 }  // namespace tablegrowth

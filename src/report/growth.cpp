@@ -4,6 +4,8 @@
 #include <iterator>
 #include <limits>
 
+#include "report/capacity.h"
+
 namespace tablegrowth {
 
 bool isMarked(const TableGrowth& table) {
@@ -83,6 +85,21 @@ TableGrowth growthOf(const TableHistory& table, const History& history) {
     }
     if (const auto previous = previousRecord(table))
         growth.lastChange = saturatedDifference(table.counts.rbegin()->second, previous->count);
+    if (history.tablesNow && !growth.droppedAfter) {
+        const auto found = history.tablesNow->find(table.name);
+        if (found != history.tablesNow->end()) growth.catalog = found->second;
+    }
+    if (!growth.droppedAfter) {
+        const Day lastRecorded = table.counts.rbegin()->first;
+        growth.recordLimitOn = dayReaching(static_cast<long double>(growth.rowsNow),
+                                           kMostRecordedRows, growth.perDay, lastRecorded);
+        if (growth.catalog && growth.catalog->key && neverShrank(table)) {
+            const AutoIncrementKey& key = *growth.catalog->key;
+            growth.keyLimitOn = dayReaching(static_cast<long double>(key.next),
+                                            static_cast<long double>(key.maximum) + 1,
+                                            growth.perDay, lastRecorded);
+        }
+    }
     for (const Day day : history.censusDays) {
         const auto found = table.counts.find(day);
         growth.daily.push_back(found == table.counts.end() ? std::nullopt
@@ -119,6 +136,12 @@ GrowthSummary summarize(const History& history) {
     summary.dailyTotals.assign(history.censusDays.size(), 0);
     summary.newestRecordAt = history.newestRecordAt;
     summary.knowsTablesNow = history.tablesNow.has_value();
+    if (history.tablesNow) {
+        std::int64_t bytes = 0;
+        for (const auto& [name, table] : *history.tablesNow)
+            bytes = saturatedSum(bytes, saturatedSum(table.dataBytes, table.indexBytes));
+        summary.totalBytes = bytes;
+    }
     if (history.censusDays.empty()) return summary;
 
     for (const auto& [name, table] : history.tables) {

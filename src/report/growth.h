@@ -43,6 +43,13 @@ struct TableGrowth {
     /// The day of its last record, when the catalog shows the table exists no more: it then
     /// counts 0 rows now, and its change is what it held where the window starts, lost.
     std::optional<Day> droppedAfter;
+    /// What the catalog says of it now (sizes, key), where the report's login sees the catalog.
+    std::optional<CatalogTable> catalog;
+    /// The day its rows reach kMostRecordedRows at perDay from its last record.
+    std::optional<Day> recordLimitOn;
+    /// The day its key runs out at its growth (rows added taken as keys used), where its
+    /// count never fell in the window.
+    std::optional<Day> keyLimitOn;
     /// Count of each census day of the window (History::censusDays), nullopt where the
     /// table has no record that day.
     std::vector<std::optional<std::int64_t>> daily;
@@ -72,6 +79,9 @@ struct GrowthSummary {
     /// Per census day, the sum of each table's latest count by that day, datastat aside.
     std::vector<std::int64_t> dailyTotals;
     std::vector<IncompleteDay> incompleteDays;
+    /// The size of the schema's base tables, datastat included, data and index, in bytes;
+    /// none where the catalog did not tell.
+    std::optional<std::int64_t> totalBytes;
     std::int64_t newestRecordAt = 0;  ///< History::newestRecordAt
     bool knowsTablesNow = false;      ///< whether the catalog told which tables exist now
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "report/capacity.h"
 #include "report/figures.h"
 #include "report/terminal_report.h"
 
@@ -91,7 +92,7 @@ TEST(Summarize, ComparesEachTablesStartWithItsLastRecord) {
 
 TEST(Summarize, ATableTheCatalogNoLongerListsIsDroppedNotMissed) {
     History history = week();
-    history.tablesNow = std::set<std::string>{"orders", "fresh", "shrinking"};
+    history.tablesNow = CatalogTables{{"orders", {}}, {"fresh", {}}, {"shrinking", {}}};
     const GrowthSummary summary = summarize(history);
     EXPECT_TRUE(summary.knowsTablesNow);
     ASSERT_EQ(summary.tables.size(), 4u);
@@ -114,7 +115,7 @@ TEST(Summarize, ATableTheCatalogNoLongerListsIsDroppedNotMissed) {
     EXPECT_TRUE(summary.incompleteDays.empty());
 
     // A table that still exists and was not recorded stays missed, and is named.
-    history.tablesNow->insert("gone");
+    (*history.tablesNow)["gone"];
     const GrowthSummary missed = summarize(history);
     ASSERT_EQ(missed.incompleteDays.size(), 1u);
     EXPECT_EQ(incompleteText(missed.incompleteDays[0]), "1 of 4 tables not recorded: gone");
@@ -221,6 +222,46 @@ TEST(HistoryBuilder, TheRecordWithTheHighestIdWinsWhateverTheOrderOfTheRows) {
 TEST(DateText, IsTheIsoDate) {
     EXPECT_EQ(dateText(day(240229)), "2024-02-29");
     EXPECT_EQ(dateText(day(90105)), "2009-01-05");
+}
+
+TEST(Summarize, ForecastsTheDayATableOrItsKeyReachesItsLimit) {
+    HistoryBuilder builder("shop", day(261201), day(261210));
+    std::int64_t id = 0;
+    for (int key = 261201; key <= 261210; ++key) {
+        const std::int64_t n = key - 261201;
+        builder.add({.id = ++id, .schema = "shop", .name = "orders",
+                     .count = 2'000'000'000 + n * 1'200'000, .day = day(key)});
+        // Shrank once: its rows added tell nothing of its keys used.
+        builder.add({.id = ++id, .schema = "shop", .name = "log",
+                     .count = n == 5 ? 10 : 1000 + n * 100, .day = day(key)});
+    }
+    History history = builder.finish();
+    history.tablesNow = CatalogTables{
+        {"orders", {.dataBytes = 0, .indexBytes = 0,
+                    .key = AutoIncrementKey{"id", "int(11)", 2'010'800'001, 2147483647}}},
+        {"log", {.dataBytes = 0, .indexBytes = 0,
+                 .key = AutoIncrementKey{"id", "smallint(6)", 30000, 32767}}}};
+    const GrowthSummary summary = summarize(history);
+    ASSERT_EQ(summary.tables.size(), 2u);
+    const TableGrowth& orders = summary.tables[0];
+    // 136,683,647 rows left at 1.2 M a day: 114 days (113.9 rounded up) after its last record.
+    EXPECT_EQ(orders.recordLimitOn, day(261210) + std::chrono::days(114));
+    // Its key, 1,200,000 a day too, has 136,683,647 values left as well.
+    EXPECT_EQ(orders.keyLimitOn, day(261210) + std::chrono::days(114));
+    EXPECT_EQ(capacityNotes(orders, day(261210)),
+              (std::vector<std::string>{
+                  "orders reaches 2,147,483,647 rows, the most datastat can record, around "
+                  "2027-04-03 (at +1.20 M a day)",
+                  "orders.id (int(11)) has used 93.6% of its keys, up to 2,147,483,647; at the "
+                  "table's growth they run out around 2027-04-03 (at +1.20 M a day)"}));
+    const TableGrowth& log = summary.tables[1];
+    EXPECT_FALSE(log.keyLimitOn.has_value()) << "it shrank in the window";
+    EXPECT_FALSE(log.recordLimitOn.has_value()) << "more than a century away";
+    EXPECT_EQ(capacityNotes(log, day(261210)),
+              std::vector<std::string>{
+                  "log.id (smallint(6)) has used 91.6% of its keys, up to 32,767"});
+    // Beyond a year the date is known but not shown.
+    EXPECT_TRUE(capacityNotes(orders, day(261210) - std::chrono::days(kForecastDays)).size() == 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog_table.h"
 #include "datastat/day_key.h"
 #include "datastat/growth_table.h"
 
@@ -54,9 +55,10 @@ struct History {
     std::int64_t newestRecordAt = 0;
     std::int64_t otherSchemasRecords = 0;  ///< records of other schemas, left out
     bool hasRecordsBefore = false;         ///< whether any table was recorded before the window
-    /// The schema's base tables now, as the catalog lists them; nullopt where the report's
-    /// login cannot see them all (catalog/base_tables.h), and a table not listed may exist.
-    std::optional<std::set<std::string>> tablesNow;
+    /// The schema's base tables now, as the catalog lists them, with their sizes and keys;
+    /// nullopt where the report's login cannot see them all (catalog/base_tables.h), and a
+    /// table not listed may exist.
+    std::optional<CatalogTables> tablesNow;
 };
 
 /// Builds the History of `schema` from records given in any order, in one pass: per table and

@@ -136,8 +136,10 @@ TEST(PrometheusReport, ShowsTheFixtureWhole) {
 
 TEST(PrometheusReport, ADroppedTableIsAnEventAndNoCensusMissedIt) {
     History history = testing::fixtureHistory();
-    history.tablesNow = std::set<std::string>{"=cmd|\x1b[2J\xe2\x80\xae", "archive", "datastat",
-                                              "fresh", "orders", "we\"ird,name\\", "客户表"};
+    history.tablesNow.emplace();
+    for (const char* name : {"=cmd|\x1b[2J\xe2\x80\xae", "archive", "datastat", "fresh", "orders",
+                             "we\"ird,name\\", "客户表"})
+        (*history.tablesNow)[name];
     const std::string file =
         prometheusReport(history, summarize(history), {.server = "db:3306", .madeAt = 1796050000});
     const std::string labels = "{server=\"db:3306\",schema=\"shop\",table=\"old_log\"}";

@@ -8,6 +8,7 @@
 
 #include "common/utf8.h"
 #include "console/visible_text.h"
+#include "mysql/identifier.h"
 #include "report/display_width.h"
 #include "report/figures.h"
 
@@ -23,7 +24,6 @@ const std::string kLate = "\x1b[1;37;41m";  // bold white on red
 // The least a name is cut to where the marks share its line.
 constexpr std::size_t kNameWidthBesideMarks = 16;
 
-const std::vector<std::string> kHeadings = {"table", "rows", "change", "per day", "%", "trend", ""};
 
 // A table of text cells, written with each column as wide as its widest cell.
 struct Columns {
@@ -202,8 +202,10 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
                               " with a census)";
     if (summary.tables.empty() && !summary.recordTable)
         return late + title + ", no growth records\n";
-    const std::string totals = tablesText(summary.tableCount) + ", " + rowsText(summary.totalRows) +
-                               " (" + signedNumber(summary.totalChange) + ")";
+    const std::string totals =
+        tablesText(summary.tableCount) + ", " + rowsText(summary.totalRows) + " (" +
+        signedNumber(summary.totalChange) + ")" +
+        (summary.totalBytes ? ", " + byteSize(*summary.totalBytes) : "");
     std::string out = late;
     // On a narrow terminal the totals take a line of their own rather than wrapping inside a
     // number.
@@ -216,21 +218,37 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
     }
 
     const size_t shown = std::min(top, summary.tables.size());
+    // A size column where the catalog tells sizes.
+    const bool sized = summary.totalBytes.has_value();
+    std::vector<std::string> headings = {"table", "rows", "change", "per day", "%", "trend", ""};
+    if (sized) headings.insert(headings.begin() + 2, "size");
+    const size_t trend = headings.size() - 2;
     Columns columns;
-    columns.alignRight = {false, true, true, true, true, false, false};
-    columns.rows.push_back(kHeadings);
-    columns.colours.push_back(std::vector<const char*>(7, nullptr));
+    columns.alignRight.assign(headings.size(), true);
+    columns.alignRight[0] = columns.alignRight[trend] = columns.alignRight[trend + 1] = false;
+    columns.rows.push_back(headings);
+    columns.colours.push_back(std::vector<const char*>(headings.size(), nullptr));
     for (size_t i = 0; i < shown; ++i) {
         const TableGrowth& table = summary.tables[i];
-        columns.rows.push_back({visibleText(table.name), groupedNumber(table.rowsNow),
-                                signedNumber(table.change), signedDecimal(table.perDay),
-                                percentText(table.percent), sparkline(table.daily),
-                                markOf(table, summary.lastDay)});
+        std::vector<std::string> cells = {visibleText(table.name), groupedNumber(table.rowsNow),
+                                          signedNumber(table.change), signedDecimal(table.perDay),
+                                          percentText(table.percent), sparkline(table.daily),
+                                          markOf(table, summary.lastDay)};
         const char* change = !colour            ? nullptr
                              : table.change > 0 ? kGreen
                              : table.change < 0 ? kRed
                                                 : nullptr;
-        columns.colours.push_back({nullptr, nullptr, change, change, change, nullptr, nullptr});
+        std::vector<const char*> colours = {nullptr, nullptr, change, change,
+                                            change,  nullptr, nullptr};
+        if (sized) {
+            cells.insert(cells.begin() + 2,
+                         table.catalog ? byteSize(table.catalog->dataBytes +
+                                                  table.catalog->indexBytes)
+                                       : "");
+            colours.insert(colours.begin() + 2, nullptr);
+        }
+        columns.rows.push_back(std::move(cells));
+        columns.colours.push_back(std::move(colours));
     }
     // Fit the terminal: the trend cut to its last week first, then long names shortened in
     // the middle (never two alike), then the trend cut further. The headings row is never cut.
@@ -243,9 +261,9 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
         return std::max(narrowest, widest > excess ? widest - excess : 0);
     };
     const auto cutTrend = [&](std::size_t narrowest) {
-        if (const auto kept = excessOver(5, narrowest))
+        if (const auto kept = excessOver(trend, narrowest))
             for (size_t r = 1; r < columns.rows.size(); ++r)
-                columns.rows[r][5] = lastCells(columns.rows[r][5], *kept);
+                columns.rows[r][trend] = lastCells(columns.rows[r][trend], *kept);
     };
     cutTrend(7);
     if (width > 0 && columns.lineWidth() > width) {
@@ -267,7 +285,7 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
     }
     // Below a week only where that makes the lines fit: a trend cut for nothing is lost.
     if (width > 0 && columns.bareWidth() > width &&
-        columns.bareWidth() - (columns.widths()[5] - kHeadings[5].size()) <= width)
+        columns.bareWidth() - (columns.widths()[trend] - headings[trend].size()) <= width)
         cutTrend(0);
     if (shown > 0) out += columns.text(width);
     if (shown < summary.tables.size()) {
@@ -283,6 +301,18 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
                " (the census's own records): " + rowsText(summary.recordTable->rowsNow) + " (" +
                signedNumber(summary.recordTable->change) + ")\n";
     }
+    // Limits ahead, of every table and not only those shown: they are warnings.
+    for (const TableGrowth& table : summary.tables)
+        for (const std::string& note : capacityNotes(table, summary.lastDay))
+            out += wrapped(note, width);
+    if (summary.recordTable)
+        for (const std::string& note : capacityNotes(*summary.recordTable, summary.lastDay))
+            out += wrapped(note, width);
+    if (!summary.knowsTablesNow)
+        out += wrapped("sizes and keys: GRANT REFERENCES ON " +
+                           quotedIdentifier(visibleText(summary.schema)) +
+                           ".* to the report's login shows them",
+                       width);
     return out;
 }
 

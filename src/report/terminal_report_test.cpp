@@ -26,7 +26,36 @@ TEST(TerminalReport, ShowsTheFixtureWhole) {
               "old_log              500       0      0.0    0.0%  ▁▁     not recorded since 12-03\n"
               "=cmd|\\x1b[2J\\u202e     3       0      0.0    0.0%  ▁▁▁\n"
               "we\"ird,name\\\\          1       0      0.0    0.0%  ▁▁▁\n"
-              "datastat (the census's own records): 20 rows (+14)\n");
+              "datastat (the census's own records): 20 rows (+14)\n"
+              "sizes and keys: GRANT REFERENCES ON `shop`.* to the report's login shows them\n");
+}
+
+TEST(TerminalReport, ShowsSizesAndLimitsWhereTheCatalogTellsThem) {
+    History history = testing::fixtureHistory();
+    history.tablesNow.emplace();
+    for (const auto& [name, table] : history.tables)
+        if (name != "old_log") (*history.tablesNow)[name].dataBytes = 16384;
+    (*history.tablesNow)["orders"] = {
+        .dataBytes = 3 << 20,
+        .indexBytes = 1 << 20,
+        .key = AutoIncrementKey{"id", "int(11)", 2000000001, 2147483647}};
+    // 3 rows a day: its 56 keys left last 19 days.
+    (*history.tablesNow)["fresh"].key = AutoIncrementKey{"n", "tinyint(3) unsigned", 200, 255};
+    // A key a table that shrank used: no date from its growth, and below half no note.
+    (*history.tablesNow)["客户表"].key = AutoIncrementKey{"id", "int(11)", 60, 2147483647};
+    const std::string report = terminalReport(summarize(history), 3, false);
+    EXPECT_EQ(report,
+              "shop: 2026-12-01 to 2026-12-04 (4 days, 3 with a census), 6 tables, 231 rows "
+              "(-463), 4.09 MiB\n"
+              "table    rows      size  change  per day        %  trend\n"
+              "old_log     0              -500   -166.7  -100.0%  ▁▁     dropped after 12-03\n"
+              "orders    130  4.00 MiB     +30    +10.0   +30.0%  ▁▃█\n"
+              "fresh       9  16.0 KiB      +9     +3.0            ▁█    new\n"
+              "… 4 more tables, 2 of them unchanged\n"
+              "datastat (the census's own records): 20 rows (+14)\n"
+              "orders.id (int(11)) has used 93.1% of its keys, up to 2,147,483,647\n"
+              "fresh.n (tinyint(3) unsigned) has used 78.0% of its keys, up to 255; at the table's "
+              "growth they run out around 2026-12-23 (at +3 a day)\n");
 }
 
 TEST(TerminalReport, ColoursTheChangesOnATerminalAndShowsTheTopOnly) {
@@ -39,7 +68,8 @@ TEST(TerminalReport, ColoursTheChangesOnATerminalAndShowsTheTopOnly) {
         "orders   130  \x1b[32m   +30\x1b[0m  \x1b[32m  +10.0\x1b[0m  \x1b[32m+30.0%\x1b[0m  ▁▃█\n"
         "fresh      9  \x1b[32m    +9\x1b[0m  \x1b[32m   +3.0\x1b[0m           ▁█    new\n"
         "… 5 more tables, 2 of them unchanged\n"
-        "datastat (the census's own records): 20 rows (+14)\n");
+        "datastat (the census's own records): 20 rows (+14)\n"
+        "sizes and keys: GRANT REFERENCES ON `shop`.* to the report's login shows them\n");
 }
 
 TEST(TerminalReport, FitsANarrowTerminal) {
@@ -60,7 +90,9 @@ TEST(TerminalReport, FitsANarrowTerminal) {
               "    not recorded since 12-03\n"
               "=cmd|\\x1b[2J\\u202e     3       0      0.0    0.0%  ▁▁▁\n"
               "we\"ird,name\\\\          1       0      0.0    0.0%  ▁▁▁\n"
-              "datastat (the census's own records): 20 rows (+14)\n");
+              "datastat (the census's own records): 20 rows (+14)\n"
+              "sizes and keys: GRANT REFERENCES ON `shop`.* to the report's\n"
+              "  login shows them\n");
 }
 
 TEST(TerminalReport, ALateCensusIsSaidFirstAndStandsOutOnATerminal) {
@@ -107,6 +139,7 @@ TEST(TerminalReport, AlignsChineseNamesByDisplayWidth) {
     summary.tableCount = 2;
     summary.totalRows = 24;
     summary.totalChange = 4;
+    summary.knowsTablesNow = true;
     EXPECT_EQ(terminalReport(summary, 20, false),
               "shop: 2026-12-01 to 2026-12-02 (2 days, 2 with a census), 2 tables, 24 rows (+4)\n"
               "table   rows  change  per day  %  trend\n"
