@@ -156,11 +156,19 @@ std::string changeClass(std::int64_t change) {
 
 std::string tableRow(const GrowthSummary& summary, const TableGrowth& table) {
     const std::string lastChange = table.lastChange ? signedNumber(*table.lastChange) : "";
+    // A size where the catalog tells sizes.
+    const std::string size =
+        !summary.totalBytes ? ""
+        : table.catalog
+            ? "<td class=\"n size\">" +
+                  byteSize(saturatedSum(table.catalog->dataBytes, table.catalog->indexBytes)) +
+                  "</td>"
+            : "<td class=\"n size\"></td>";
     // The numbers and the mark beside the name; the comment, of any length, last.
     // A card on a phone names the unit of its count.
     return "<tr><td class=\"name\">" + shownName(table.name) +
            "</td><td class=\"n rows\" data-unit=\"" + (table.rowsNow == 1 ? " row" : " rows") +
-           "\">" + groupedNumber(table.rowsNow) + "</td><td class=\"n change" +
+           "\">" + groupedNumber(table.rowsNow) + "</td>" + size + "<td class=\"n change" +
            changeClass(table.change) + "\">" + signedNumber(table.change) +
            "</td><td class=\"n last" + changeClass(table.lastChange.value_or(0)) + "\">" +
            lastChange + "</td><td class=\"n per" + changeClass(table.change) + "\">" +
@@ -172,10 +180,13 @@ std::string tableRow(const GrowthSummary& summary, const TableGrowth& table) {
            "</td><td class=\"comment\">" + shownName(table.comment) + "</td></tr>\n";
 }
 
-constexpr const char* kTableHead =
-    "<thead><tr><th>table</th><th class=\"n\">rows</th><th class=\"n\">change</th>"
-    "<th class=\"n\">last day</th><th class=\"n\">per day</th><th class=\"n\">%</th>"
-    "<th>trend</th><th></th><th>comment</th></tr></thead>";
+// The head of the tables' table, with a size column where the catalog tells sizes.
+std::string tableHead(const GrowthSummary& summary) {
+    return std::string("<thead><tr><th>table</th><th class=\"n\">rows</th>") +
+           (summary.totalBytes ? "<th class=\"n\">size</th>" : "") +
+           "<th class=\"n\">change</th><th class=\"n\">last day</th><th class=\"n\">per "
+           "day</th><th class=\"n\">%</th><th>trend</th><th></th><th>comment</th></tr></thead>";
+}
 
 }  // namespace
 
@@ -220,10 +231,18 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
         return html;
     }
     html += "; " + tablesText(summary.tableCount) + ", " + rowsText(summary.totalRows) + " (" +
-            signedNumber(summary.totalChange) + ").</p>\n";
+            signedNumber(summary.totalChange) + ")" +
+            (summary.totalBytes ? ", " + byteSize(*summary.totalBytes) : "") + ".</p>\n";
     for (const IncompleteDay& day : summary.incompleteDays)
         html += "<p class=\"incomplete\">Incomplete census " + dateText(day.day) + ": " +
                 htmlEscaped(incompleteText(day)) + ".</p>\n";
+    // Limits ahead, of every table: they are warnings.
+    for (const TableGrowth& table : summary.tables)
+        for (const std::string& note : capacityNotes(table, summary.lastDay))
+            html += "<p class=\"capacity\">" + htmlEscaped(note) + ".</p>\n";
+    if (summary.recordTable)
+        for (const std::string& note : capacityNotes(*summary.recordTable, summary.lastDay))
+            html += "<p class=\"capacity\">" + htmlEscaped(note) + ".</p>\n";
 
     std::vector<std::optional<std::int64_t>> totals(summary.dailyTotals.begin(),
                                                     summary.dailyTotals.end());
@@ -246,7 +265,7 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
         html += "</figure>\n";
     }
     html += "</section>\n<div class=\"scroll\"><table id=\"growth\" class=\"tables\">";
-    html += kTableHead;
+    html += tableHead(summary);
     html += "<tbody>\n";
     std::vector<const TableGrowth*> unchanged;
     for (const TableGrowth& table : summary.tables) {
@@ -260,7 +279,7 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
     if (!unchanged.empty()) {
         html += "<details id=\"unchanged\"><summary>" + std::to_string(unchanged.size()) +
                 " unchanged tables</summary><div class=\"scroll\"><table class=\"tables\">";
-        html += kTableHead;
+        html += tableHead(summary);
         html += "<tbody>\n";
         for (const TableGrowth* table : unchanged) html += tableRow(summary, *table);
         html += "</tbody></table></div></details>\n";

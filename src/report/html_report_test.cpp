@@ -26,6 +26,22 @@ TEST(HtmlReport, ShowsTheFixtureWhole) {
     }
 }
 
+TEST(HtmlReport, ShowsSizesAndLimitsWhereTheCatalogTellsThem) {
+    History history = testing::fixtureHistory();
+    history.tablesNow.emplace();
+    for (const auto& [name, table] : history.tables) (*history.tablesNow)[name].dataBytes = 2048;
+    (*history.tablesNow)["fresh"].key = AutoIncrementKey{"n", "tinyint(3) unsigned", 200, 255};
+    const std::string page = htmlReport(summarize(history), 20, 1796050000);
+    EXPECT_NE(page.find("7 tables, 731 rows (+37), 16.0 KiB.</p>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<th class=\"n\">rows</th><th class=\"n\">size</th>"), std::string::npos);
+    EXPECT_NE(page.find("\">9</td><td class=\"n size\">2.00 KiB</td>"), std::string::npos);
+    EXPECT_NE(page.find("<p class=\"capacity\">fresh.n (tinyint(3) unsigned) has used 78.0% of its "
+                        "keys, up to 255; at the table&#39;s growth they run out around 2026-12-23 "
+                        "(at +3 a day).</p>"),
+              std::string::npos)
+        << page;
+}
+
 TEST(HtmlEscaped, WritesMarkupCharactersAsReferences) {
     EXPECT_EQ(htmlEscaped("<b>&\"'"), "&lt;b&gt;&amp;&quot;&#39;");
 }

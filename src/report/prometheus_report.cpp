@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "report/capacity.h"
 #include "report/figures.h"
 
 namespace tablegrowth {
@@ -109,6 +110,51 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
         if (!isWritten(name)) continue;
         out += "tablegrowth_table_rows_change_window" + labels(name) + " " +
                std::to_string(change) + "\n";
+    }
+
+    // What the catalog says of each table now, written where the report's login sees it (a
+    // login that cannot gets no empty families). A key past half its range is written
+    // whatever the top: it is a warning.
+    if (summary.knowsTablesNow) {
+        std::map<std::string, const TableGrowth*> catalogued;
+        for (const TableGrowth& table : summary.tables)
+            if (table.catalog) catalogued[table.name] = &table;
+        if (summary.recordTable && summary.recordTable->catalog)
+            catalogued[summary.recordTable->name] = &*summary.recordTable;
+        family(out, "tablegrowth_table_size_bytes",
+               "Size of the table now, as the server's catalog estimates it, by component (data or "
+               "index).");
+        for (const auto& [name, table] : catalogued) {
+            if (!isWritten(name)) continue;
+            const std::string named = labels(name);
+            const std::string stem = named.substr(0, named.size() - 1);
+            out += "tablegrowth_table_size_bytes" + stem + ",component=\"data\"} " +
+                   std::to_string(table->catalog->dataBytes) + "\n";
+            out += "tablegrowth_table_size_bytes" + stem + ",component=\"index\"} " +
+                   std::to_string(table->catalog->indexBytes) + "\n";
+        }
+        const auto keyed = [&](const char* metric, const char* help, auto value) {
+            family(out, metric, help);
+            for (const auto& [name, table] : catalogued) {
+                const std::optional<AutoIncrementKey>& key = table->catalog->key;
+                if (!key || (!isWritten(name) && keyShareUsed(*key) < kKeyShareShown)) continue;
+                const std::string named = labels(name);
+                out += metric + named.substr(0, named.size() - 1) + ",column=\"" + label(key->column) +
+                       "\"} " + std::to_string(value(*key)) + "\n";
+            }
+        };
+        keyed("tablegrowth_table_auto_increment_next",
+              "The value the table's auto-increment column gives its next row.",
+              [](const AutoIncrementKey& key) { return key.next; });
+        keyed("tablegrowth_table_auto_increment_max",
+              "The largest value the type of the table's auto-increment column holds.",
+              [](const AutoIncrementKey& key) { return key.maximum; });
+        family(out, "tablegrowth_schema_size_bytes",
+               "Size of the schema's base tables now, datastat included, as the server's catalog "
+               "estimates it.");
+        if (summary.totalBytes)
+            out += "tablegrowth_schema_size_bytes{" + schemaLabels + "} " +
+                   std::to_string(*summary.totalBytes) + "\n";
     }
 
     family(out, "tablegrowth_schema_rows",

@@ -169,6 +169,34 @@ TEST(PrometheusReport, ATopKeepsTheTablesOfBiggestChangeAndTheSchemasSeries) {
               std::string::npos);
 }
 
+TEST(PrometheusReport, SizesAndKeysWhereTheCatalogTellsThemAndANearKeyBeyondTheTop) {
+    History history = testing::fixtureHistory();
+    history.tablesNow.emplace();
+    for (const auto& [name, table] : history.tables) (*history.tablesNow)[name].dataBytes = 16384;
+    (*history.tablesNow)["orders"] = {.dataBytes = 1 << 20, .indexBytes = 4096,
+                                      .key = AutoIncrementKey{"id", "int(11)", 131, 2147483647}};
+    (*history.tablesNow)["archive"].key =
+        AutoIncrementKey{"n", "bigint(20) unsigned", 1ULL << 63, 18446744073709551615ULL};
+    const std::string file = prometheusReport(
+        history, summarize(history), {.server = "db:3306", .madeAt = 1796050000, .topTables = 1});
+    const std::string orders = "{server=\"db:3306\",schema=\"shop\",table=\"orders\"";
+    const std::string archive = "{server=\"db:3306\",schema=\"shop\",table=\"archive\"";
+    for (const std::string& line :
+         {"tablegrowth_table_size_bytes" + orders + ",component=\"data\"} 1048576",
+          "tablegrowth_table_size_bytes" + orders + ",component=\"index\"} 4096",
+          "tablegrowth_table_auto_increment_next" + orders + ",column=\"id\"} 131",
+          "tablegrowth_table_auto_increment_max" + orders + ",column=\"id\"} 2147483647",
+          // Past half its range: written though the table is not in the top.
+          "tablegrowth_table_auto_increment_next" + archive + ",column=\"n\"} 9223372036854775808",
+          "tablegrowth_table_auto_increment_max" + archive +
+              ",column=\"n\"} 18446744073709551615",
+          // Seven tables of 16 KiB, datastat among them, and orders.
+          std::string("tablegrowth_schema_size_bytes{server=\"db:3306\",schema=\"shop\"} ") +
+              std::to_string(7 * 16384 + (1 << 20) + 4096)})
+        EXPECT_NE(file.find("\n" + line + "\n"), std::string::npos) << line << "\n" << file;
+    EXPECT_EQ(file.find("tablegrowth_table_size_bytes" + archive), std::string::npos) << file;
+}
+
 TEST(PrometheusLabel, EscapesBackslashQuoteAndLineFeed) {
     EXPECT_EQ(prometheusLabel("a\\b\"c\nd"), "a\\\\b\\\"c\\nd");
     EXPECT_EQ(prometheusLabel("表`x"), "表`x");

@@ -100,7 +100,12 @@ std::expected<int, Error> runReport(Database& database, const std::string& schem
         writeText(Stream::Out,
                   options.table ? csvTableReport(table, names) : csvReport(history, names));
     } else if (options.table) {
-        writeText(Stream::Out, tableDayReport(history, table, *options.table));
+        const TableGrowth* growth = nullptr;
+        for (const TableGrowth& candidate : summary.tables)
+            if (candidate.name == *options.table) growth = &candidate;
+        if (summary.recordTable && summary.recordTable->name == *options.table)
+            growth = &*summary.recordTable;
+        writeText(Stream::Out, tableDayReport(history, table, growth, *options.table));
     } else {
         writeText(Stream::Out, terminalReport(summary, static_cast<std::size_t>(options.top),
                                               isTerminal(Stream::Out), terminalWidth(Stream::Out),

@@ -9,6 +9,7 @@
 #include "common/utf8.h"
 #include "console/visible_text.h"
 #include "mysql/identifier.h"
+#include "report/capacity.h"
 #include "report/display_width.h"
 #include "report/figures.h"
 
@@ -242,8 +243,8 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
                                             change,  nullptr, nullptr};
         if (sized) {
             cells.insert(cells.begin() + 2,
-                         table.catalog ? byteSize(table.catalog->dataBytes +
-                                                  table.catalog->indexBytes)
+                         table.catalog ? byteSize(saturatedSum(table.catalog->dataBytes,
+                                                               table.catalog->indexBytes))
                                        : "");
             colours.insert(colours.begin() + 2, nullptr);
         }
@@ -317,7 +318,7 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
 }
 
 std::string tableDayReport(const History& history, const TableHistory* table,
-                           const std::string& name) {
+                           const TableGrowth* growth, const std::string& name) {
     const std::string window = dateText(history.firstDay) + " to " + dateText(history.lastDay);
     const std::string named = visibleText(history.schema) + "." + visibleText(name);
     if (!table) return named + ": no growth records from " + window + "\n";
@@ -333,6 +334,17 @@ std::string tableDayReport(const History& history, const TableHistory* table,
         columns.colours.push_back(std::vector<const char*>(4, nullptr));
     }
     out += columns.text();
+    if (!growth || !growth->catalog) return out;
+    const CatalogTable& catalog = *growth->catalog;
+    out += "size: " + byteSize(saturatedSum(catalog.dataBytes, catalog.indexBytes)) + " (data " +
+           byteSize(catalog.dataBytes) + ", index " + byteSize(catalog.indexBytes) + ")\n";
+    if (catalog.key) {
+        char share[32];
+        std::snprintf(share, sizeof share, "%.1f%%", 100.0 * keyShareUsed(*catalog.key));
+        out += "key: " + visibleText(catalog.key->column) + " (" + visibleText(catalog.key->type) +
+               "), next " + std::to_string(catalog.key->next) + ", " + share + " of its range used\n";
+    }
+    for (const std::string& note : capacityNotes(*growth, history.lastDay)) out += note + "\n";
     return out;
 }
 

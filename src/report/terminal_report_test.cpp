@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +55,19 @@ TEST(TerminalReport, ShowsSizesAndLimitsWhereTheCatalogTellsThem) {
               "… 4 more tables, 2 of them unchanged\n"
               "datastat (the census's own records): 20 rows (+14)\n"
               "orders.id (int(11)) has used 93.1% of its keys, up to 2,147,483,647\n"
+              "fresh.n (tinyint(3) unsigned) has used 78.0% of its keys, up to 255; at the table's "
+              "growth they run out around 2026-12-23 (at +3 a day)\n");
+    // One table shows them below its days.
+    const GrowthSummary summary = summarize(history);
+    const auto fresh = std::find_if(summary.tables.begin(), summary.tables.end(),
+                                    [](const TableGrowth& t) { return t.name == "fresh"; });
+    EXPECT_EQ(tableDayReport(history, &history.tables.at("fresh"), &*fresh, "fresh"),
+              "shop.fresh: 2026-12-01 to 2026-12-04\n"
+              "date        rows  change  days\n"
+              "2026-12-03     7\n"
+              "2026-12-04     9      +2     1\n"
+              "size: 16.0 KiB (data 16.0 KiB, index 0 B)\n"
+              "key: n (tinyint(3) unsigned), next 200, 78.0% of its range used\n"
               "fresh.n (tinyint(3) unsigned) has used 78.0% of its keys, up to 255; at the table's "
               "growth they run out around 2026-12-23 (at +3 a day)\n");
 }
@@ -149,13 +163,13 @@ TEST(TerminalReport, AlignsChineseNamesByDisplayWidth) {
 
 TEST(TableDayReport, ShowsOneTableDayByDayOrSaysItHasNoRecords) {
     const History history = testing::fixtureHistory();
-    EXPECT_EQ(tableDayReport(history, &history.tables.at("orders"), "orders"),
+    EXPECT_EQ(tableDayReport(history, &history.tables.at("orders"), nullptr, "orders"),
               "shop.orders: 2026-12-01 to 2026-12-04\n"
               "date        rows  change  days\n"
               "2026-12-01   100\n"
               "2026-12-03   110     +10     2\n"
               "2026-12-04   130     +20     1\n");
-    EXPECT_EQ(tableDayReport(history, nullptr, "nothing"),
+    EXPECT_EQ(tableDayReport(history, nullptr, nullptr, "nothing"),
               "shop.nothing: no growth records from 2026-12-01 to 2026-12-04\n");
 }
 
