@@ -13,15 +13,16 @@ TEST_F(ReportTest, TerminalReportRanksTablesByGrowth) {
     EXPECT_EQ(run.err, "");
     const std::string title =
         "tg_report_TerminalReportRanksTablesByGrowth: 2026-12-01 to 2026-12-07 "
-        "(7 days, 6 with a census), 4 tables, 865 rows (+215)\n"
+        "(7 days, 6 with a census), 4 tables, 865 rows (+215), 80.0 KiB\n"
         "incomplete census 2026-12-06: 1 of 4 tables not recorded: old_log\n";
+    // The sizes are the catalog's: a page of 16 KiB for each small table, datastat among them.
     EXPECT_EQ(run.out, title +
-                           "table      rows  change  per day        %  trend\n"
-                           "orders      300    +200    +33.3  +200.0%  ▁▁▂▂▃█\n"
-                           "new_table    21     +21     +5.2              ▁▅█  new\n"
-                           "客户表       44      -6     -1.0   -12.0%  █▇▆▃▂▁  shrinking\n"
-                           "old_log     500       0      0.0     0.0%  ▁▁▁▁    not recorded since "
-                           "12-05\n");
+                           "table      rows      size  change  per day        %  trend\n"
+                           "orders      300  16.0 KiB    +200    +33.3  +200.0%  ▁▁▂▂▃█\n"
+                           "new_table    21  16.0 KiB     +21     +5.2              ▁▅█  new\n"
+                           "客户表       44  16.0 KiB      -6     -1.0   -12.0%  █▇▆▃▂▁  shrinking\n"
+                           "old_log     500  16.0 KiB       0      0.0     0.0%  ▁▁▁▁    not "
+                           "recorded since 12-05\n");
     // A window from before 2000 starts in 2000: day keys name no earlier year. Its first
     // census day is 30 November, which recorded orders alone (999 rows): the other tables
     // count as new from there (-699 + 21 + 44 + 500).
@@ -30,16 +31,19 @@ TEST_F(ReportTest, TerminalReportRanksTablesByGrowth) {
     EXPECT_EQ(all.out.substr(0, all.out.find('\n')),
               schema_ +
                   ": 2000-01-01 to 2026-12-07 (9838 days, 7 with a census), 4 tables, 865 "
-                  "rows (-134)");
+                  "rows (-134), 80.0 KiB");
     // A window whose first day had no census starts from each table's record before it.
     const ProgramRun missed = report("--days 4");
-    EXPECT_NE(missed.out.find("\norders      300    +180"), std::string::npos) << missed.out;
-    EXPECT_NE(missed.out.find("\nnew_table    21     +21"), std::string::npos) << missed.out;
-    EXPECT_NE(missed.out.find("\n客户表       44      -4"), std::string::npos) << missed.out;
+    EXPECT_NE(missed.out.find("\norders      300  16.0 KiB    +180"), std::string::npos)
+        << missed.out;
+    EXPECT_NE(missed.out.find("\nnew_table    21  16.0 KiB     +21"), std::string::npos)
+        << missed.out;
+    EXPECT_NE(missed.out.find("\n客户表       44  16.0 KiB      -4"), std::string::npos)
+        << missed.out;
     const ProgramRun top = report("--days 7 --top 1");
     EXPECT_EQ(top.out, title +
-                           "table   rows  change  per day        %  trend\n"
-                           "orders   300    +200    +33.3  +200.0%  ▁▁▂▂▃█\n"
+                           "table   rows      size  change  per day        %  trend\n"
+                           "orders   300  16.0 KiB    +200    +33.3  +200.0%  ▁▁▂▂▃█\n"
                            "… 3 more tables, 0 of them unchanged\n");
 }
 
@@ -55,7 +59,8 @@ TEST_F(ReportTest, OneTableDayByDay) {
                            "2026-12-03   120     +10     1\n"
                            "2026-12-05   140     +20     2\n"
                            "2026-12-06   150     +10     1\n"
-                           "2026-12-07   300    +150     1\n");
+                           "2026-12-07   300    +150     1\n"
+                           "size: 16.0 KiB (data 16.0 KiB, index 0 B)\n");
     EXPECT_EQ(report("--days 7 --table nowhere").out,
               schema_ + ".nowhere: no growth records from 2026-12-01 to 2026-12-07\n");
 }
@@ -162,6 +167,16 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
                   "gauge tablegrowth_table_rows_change_window old_log 0.0\n"
                   "gauge tablegrowth_table_rows_change_window orders 200.0\n"
                   "gauge tablegrowth_table_rows_change_window 客户表 -6.0\n"
+                  // A page of data and no index each, as the catalog says; datastat too.
+                  "gauge tablegrowth_table_size_bytes new_table 16384.0\n"
+                  "gauge tablegrowth_table_size_bytes new_table 0.0\n"
+                  "gauge tablegrowth_table_size_bytes old_log 16384.0\n"
+                  "gauge tablegrowth_table_size_bytes old_log 0.0\n"
+                  "gauge tablegrowth_table_size_bytes orders 16384.0\n"
+                  "gauge tablegrowth_table_size_bytes orders 0.0\n"
+                  "gauge tablegrowth_table_size_bytes 客户表 16384.0\n"
+                  "gauge tablegrowth_table_size_bytes 客户表 0.0\n"
+                  "gauge tablegrowth_schema_size_bytes - 81920.0\n"
                   "gauge tablegrowth_schema_rows - 865.0\n"
                   "gauge tablegrowth_schema_tables - 4.0\n"
                   "gauge tablegrowth_window_census_span_seconds - 518400.0\n"

@@ -138,7 +138,7 @@ TEST_F(ReportTest, OptionsAreReadAsAnOperatorMeansThem) {
         TABLEGROWTH_REPORT_BINARY, elsewhere,
         {.arguments = "--days 7 --config ../report.yml", .fakeTime = "2026-12-07 18:00:00"});
     EXPECT_EQ(configured.status, 0) << configured.err;
-    EXPECT_NE(configured.out.find("orders      300    +200"), std::string::npos);
+    EXPECT_NE(configured.out.find("orders      300  16.0 KiB    +200"), std::string::npos);
     const ProgramRun missing =
         runProgram(TABLEGROWTH_REPORT_BINARY, elsewhere, {.arguments = "--config nowhere.yml"});
     EXPECT_EQ(missing.status, 1);

@@ -55,7 +55,7 @@ TEST_F(ReportTest, ADroppedTableLeavesTheTotalsWhereTheCatalogShowsIt) {
     const ProgramRun seen = morning("--html page.html --prometheus metrics.prom");
     EXPECT_EQ(seen.status, 0) << seen.err;
     EXPECT_EQ(seen.err, "");
-    EXPECT_NE(seen.out.find("3 tables, 2,100 rows (-400)\n"), std::string::npos) << seen.out;
+    EXPECT_NE(seen.out.find("3 tables, 2,100 rows (-400), "), std::string::npos) << seen.out;
     EXPECT_NE(seen.out.find("\nb "), std::string::npos) << seen.out;
     EXPECT_NE(seen.out.find("-1,000"), std::string::npos) << seen.out;
     EXPECT_NE(seen.out.find("dropped after 12-02\n"), std::string::npos) << seen.out;
@@ -99,7 +99,7 @@ TEST_F(ReportTest, ADroppedTableLeavesTheTotalsWhereTheCatalogShowsIt) {
     // REFERENCES on the schema reads no row, and lets the catalog tell again.
     adminExecute({"GRANT REFERENCES ON `" + schema_ + "`.* TO '" + schema_ + "'@'%'"});
     const ProgramRun told = morning("");
-    EXPECT_NE(told.out.find("3 tables, 2,100 rows (-400)\n"), std::string::npos) << told.out;
+    EXPECT_NE(told.out.find("3 tables, 2,100 rows (-400), "), std::string::npos) << told.out;
     EXPECT_EQ(told.err, "");
 }
 
@@ -114,7 +114,8 @@ TEST_F(ReportTest, ShowsTheConfiguredSchemaAlone) {
     const ProgramRun run = report("--days 7");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.starts_with(schema_ + ": ")) << run.out;
-    EXPECT_NE(run.out.find("orders      300    +200"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("orders      300  16.0 KiB    +200"), std::string::npos)
+        << run.out;
     EXPECT_EQ(run.out.find("elsewhere"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("undated"), std::string::npos) << run.out;
     EXPECT_TRUE(std::regex_match(

@@ -53,7 +53,8 @@ std::expected<std::int64_t, Error> sizeOf(const Rows& rows, std::size_t column) 
     auto text = rows.text(column);
     if (!text) return std::unexpected(text.error());
     const auto value = unsignedOf(*text);
-    return value && *value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ? static_cast<std::int64_t>(*value) : 0;
+    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return value && *value <= kLargest ? static_cast<std::int64_t>(*value) : 0;
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ std::string byteSize(std::int64_t bytes) {
         ++unit;
     }
     char text[32];
-    const char* format = scaled >= 99.95L ? "%.0Lf %s" : scaled >= 9.995L ? "%.1Lf %s" : "%.2Lf %s";
+    const char* format = scaled >= 99.95L   ? "%.0Lf %s"
+                         : scaled >= 9.995L ? "%.1Lf %s"
+                                            : "%.2Lf %s";
     std::snprintf(text, sizeof text, format, scaled, kUnits[unit]);
     return text;
 }

@@ -122,8 +122,8 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
         if (summary.recordTable && summary.recordTable->catalog)
             catalogued[summary.recordTable->name] = &*summary.recordTable;
         family(out, "tablegrowth_table_size_bytes",
-               "Size of the table now, as the server's catalog estimates it, by component (data or "
-               "index).");
+               "Size of the table now, as the server's catalog estimates it, by component (data "
+               "or index).");
         for (const auto& [name, table] : catalogued) {
             if (!isWritten(name)) continue;
             const std::string named = labels(name);
@@ -139,8 +139,8 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
                 const std::optional<AutoIncrementKey>& key = table->catalog->key;
                 if (!key || (!isWritten(name) && keyShareUsed(*key) < kKeyShareShown)) continue;
                 const std::string named = labels(name);
-                out += metric + named.substr(0, named.size() - 1) + ",column=\"" + label(key->column) +
-                       "\"} " + std::to_string(value(*key)) + "\n";
+                out += metric + named.substr(0, named.size() - 1) + ",column=\"" +
+                       label(key->column) + "\"} " + std::to_string(value(*key)) + "\n";
             }
         };
         keyed("tablegrowth_table_auto_increment_next",

@@ -220,10 +220,10 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
 
     const size_t shown = std::min(top, summary.tables.size());
     // A size column where the catalog tells sizes.
-    const bool sized = summary.totalBytes.has_value();
+    bool sized = summary.totalBytes.has_value();
     std::vector<std::string> headings = {"table", "rows", "change", "per day", "%", "trend", ""};
     if (sized) headings.insert(headings.begin() + 2, "size");
-    const size_t trend = headings.size() - 2;
+    size_t trend = headings.size() - 2;
     Columns columns;
     columns.alignRight.assign(headings.size(), true);
     columns.alignRight[0] = columns.alignRight[trend] = columns.alignRight[trend + 1] = false;
@@ -251,8 +251,9 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
         columns.rows.push_back(std::move(cells));
         columns.colours.push_back(std::move(colours));
     }
-    // Fit the terminal: the trend cut to its last week first, then long names shortened in
-    // the middle (never two alike), then the trend cut further. The headings row is never cut.
+    // Fit the terminal: the trend cut to its last week first, then the sizes left out, then
+    // long names shortened in the middle (never two alike), then the trend cut further. The
+    // headings row is never cut.
     const auto excessOver = [&](size_t column,
                                 std::size_t narrowest) -> std::optional<std::size_t> {
         const std::size_t total = columns.lineWidth();
@@ -267,6 +268,14 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
                 columns.rows[r][trend] = lastCells(columns.rows[r][trend], *kept);
     };
     cutTrend(7);
+    // Sizes go next, before any name is cut: the title keeps the schema's, --table a table's.
+    if (sized && width > 0 && columns.lineWidth() > width) {
+        for (auto& row : columns.rows) row.erase(row.begin() + 2);
+        for (auto& row : columns.colours) row.erase(row.begin() + 2);
+        columns.alignRight.erase(columns.alignRight.begin() + 2);
+        headings.erase(headings.begin() + 2);
+        --trend;
+    }
     if (width > 0 && columns.lineWidth() > width) {
         // Names keep a readable width: where the marks would leave them less, a long mark
         // goes on a line of its own below its table.
@@ -342,7 +351,8 @@ std::string tableDayReport(const History& history, const TableHistory* table,
         char share[32];
         std::snprintf(share, sizeof share, "%.1f%%", 100.0 * keyShareUsed(*catalog.key));
         out += "key: " + visibleText(catalog.key->column) + " (" + visibleText(catalog.key->type) +
-               "), next " + std::to_string(catalog.key->next) + ", " + share + " of its range used\n";
+               "), next " + std::to_string(catalog.key->next) + ", " + share +
+               " of its range used\n";
     }
     for (const std::string& note : capacityNotes(*growth, history.lastDay)) out += note + "\n";
     return out;
