@@ -147,7 +147,10 @@ std::vector<std::string> capacityNotes(const TableGrowth& table, Day lastDay) {
     std::vector<std::string> notes;
     const Day horizon = lastDay + std::chrono::days(kForecastDays);
     const auto rate = [&] {
-        return "+" + compactNumber(static_cast<std::int64_t>(std::llround(table.perDay)));
+        // Built in place: g++ 12 at -O3 warns falsely (-Wrestrict) on "+" + a string.
+        std::string text = compactNumber(static_cast<std::int64_t>(std::llround(table.perDay)));
+        text.insert(text.begin(), '+');
+        return text;
     };
     const std::string name = visibleText(table.name);
     if (table.recordLimitOn && *table.recordLimitOn <= horizon) {
