@@ -22,9 +22,9 @@ std::optional<Day> dayReaching(long double now, long double limit, double perDay
 bool neverShrank(const TableHistory& table) {
     std::optional<std::int64_t> previous;
     if (table.before) previous = table.before->count;
-    for (const auto& [day, count] : table.counts) {
-        if (previous && count < *previous) return false;
-        previous = count;
+    for (const DayCount& record : table.days) {
+        if (previous && record.count < *previous) return false;
+        previous = record.count;
     }
     return true;
 }

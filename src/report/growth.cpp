@@ -52,9 +52,9 @@ TableGrowth growthOf(const TableHistory& table, const History& history) {
     growth.comment = table.comment;
     // Where the window starts: a record on its first day, else the last one before it, else
     // the table's first record in the window.
-    DayCount start{table.counts.begin()->first, table.counts.begin()->second};
+    DayCount start = table.days.front();
     if (start.day != history.firstDay && table.before) start = *table.before;
-    DayCount last{table.counts.rbegin()->first, table.counts.rbegin()->second};
+    DayCount last = table.days.back();
     // New: no record before the window, and first seen after its first census, or on a first
     // census that came after the window's first day while other tables have older records.
     growth.isNew = !table.before && (start.day > firstCensus ||
@@ -84,13 +84,13 @@ TableGrowth growthOf(const TableHistory& table, const History& history) {
                                 static_cast<long double>(magnitude(growth.rowsBefore)));
     }
     if (const auto previous = previousRecord(table))
-        growth.lastChange = saturatedDifference(table.counts.rbegin()->second, previous->count);
+        growth.lastChange = saturatedDifference(table.days.back().count, previous->count);
     if (history.tablesNow && !growth.droppedAfter) {
         const auto found = history.tablesNow->find(table.name);
         if (found != history.tablesNow->end()) growth.catalog = found->second;
     }
     if (!growth.droppedAfter) {
-        const Day lastRecorded = table.counts.rbegin()->first;
+        const Day lastRecorded = table.days.back().day;
         growth.recordLimitOn = dayReaching(static_cast<long double>(growth.rowsNow),
                                            kMostRecordedRows, growth.perDay, lastRecorded);
         if (growth.catalog && growth.catalog->key && neverShrank(table)) {
@@ -101,9 +101,8 @@ TableGrowth growthOf(const TableHistory& table, const History& history) {
         }
     }
     for (const Day day : history.censusDays) {
-        const auto found = table.counts.find(day);
-        growth.daily.push_back(found == table.counts.end() ? std::nullopt
-                                                           : std::optional(found->second));
+        const DayCount* record = recordOn(table, day);
+        growth.daily.push_back(record ? std::optional(record->count) : std::nullopt);
     }
     return growth;
 }
@@ -115,10 +114,10 @@ std::vector<IncompleteDay> incompleteDays(const History& history) {
     for (size_t i = 1; i < history.censusDays.size(); ++i) {
         IncompleteDay day{history.censusDays[i], 0, {}};
         for (const auto& [name, table] : history.tables) {
-            if (name == kRecordTable || !table.counts.contains(history.censusDays[i - 1])) continue;
-            if (isDropped(table, history) && day.day > table.counts.rbegin()->first) continue;
+            if (name == kRecordTable || !recordOn(table, history.censusDays[i - 1])) continue;
+            if (isDropped(table, history) && day.day > table.days.back().day) continue;
             ++day.expected;
-            if (!table.counts.contains(day.day)) day.missing.push_back(name);
+            if (!recordOn(table, day.day)) day.missing.push_back(name);
         }
         if (!day.missing.empty()) found.push_back(day);
     }
@@ -181,11 +180,11 @@ GrowthSummary summarize(const History& history) {
 
 std::vector<DayRow> dayRows(const TableHistory& table) {
     std::vector<DayRow> rows;
-    for (const auto& [day, count] : table.counts) {
-        DayRow row{day, count, std::nullopt, std::nullopt};
+    for (const DayCount& record : table.days) {
+        DayRow row{record.day, record.count, std::nullopt, std::nullopt};
         if (!rows.empty()) {
-            row.change = saturatedDifference(count, rows.back().rows);
-            row.days = (day - rows.back().day).count();
+            row.change = saturatedDifference(record.count, rows.back().rows);
+            row.days = (record.day - rows.back().day).count();
         }
         rows.push_back(row);
     }

@@ -200,21 +200,31 @@ TEST(DayRows, ChangeAndDaysSinceThePreviousRecord) {
 TEST(HistoryBuilder, TheRecordWithTheHighestIdWinsWhateverTheOrderOfTheRows) {
     // The query asks for no order: a day's later run may arrive first.
     HistoryBuilder builder("shop", day(261201), day(261207));
-    auto add = [&](std::int64_t id, std::int64_t count, const char* comment) {
+    auto add = [&](std::int64_t id, std::int64_t count, const char* comment, int key = 261207) {
         builder.add({.id = id,
                      .schema = "shop",
                      .name = "orders",
                      .comment = comment,
                      .count = count,
-                     .day = day(261207),
+                     .day = day(key),
                      .storedAt = 1000 + id});
     };
     add(9, 300, "newest");
     add(4, 100, "older");
     add(2, 50, "oldest");
+    // Earlier days after later ones, and a day's runs in either order.
+    add(1, 20, "", 261203);
+    add(3, 40, "", 261205);
+    add(0, 10, "", 261203);
     const History history = builder.finish();
     const TableHistory& orders = history.tables.at("orders");
-    EXPECT_EQ(orders.counts.at(day(261207)), 300);
+    ASSERT_EQ(orders.days.size(), 3u);
+    EXPECT_EQ(orders.days[0].day, day(261203));
+    EXPECT_EQ(orders.days[0].count, 20);
+    EXPECT_EQ(orders.days[1].count, 40);
+    EXPECT_EQ(orders.days[2].count, 300);
+    EXPECT_EQ(recordOn(orders, day(261207))->count, 300);
+    EXPECT_EQ(recordOn(orders, day(261204)), nullptr);
     EXPECT_EQ(orders.comment, "newest");
     EXPECT_EQ(history.newestRecordAt, 1009);
 }

@@ -1,5 +1,6 @@
 #include "report/history.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <set>
@@ -15,11 +16,15 @@ std::string dateText(Day day) {
 }
 
 std::optional<DayCount> previousRecord(const TableHistory& table) {
-    if (table.counts.size() >= 2) {
-        const auto previous = std::prev(table.counts.end(), 2);
-        return DayCount{previous->first, previous->second, table.storedAt.at(previous->first)};
-    }
+    if (table.days.size() >= 2) return *std::prev(table.days.end(), 2);
     return table.before;
+}
+
+const DayCount* recordOn(const TableHistory& table, Day day) {
+    const auto found =
+        std::lower_bound(table.days.begin(), table.days.end(), day,
+                         [](const DayCount& record, Day d) { return record.day < d; });
+    return found != table.days.end() && found->day == day ? &*found : nullptr;
 }
 
 HistoryBuilder::HistoryBuilder(std::string schema, Day firstDay, Day lastDay)
@@ -33,13 +38,12 @@ void HistoryBuilder::add(const GrowthRecord& record) {
     const Day day = record.day;
     if (day > lastDay_) return;
     Table& table = tables_[record.name];
+    const Entry entry{day, record.id, record.count, record.storedAt};
     if (day < firstDay_) {
         // The latest day wins, and on one day the highest id.
-        if (!table.before || day > table.beforeDay ||
-            (day == table.beforeDay && record.id > table.before->id)) {
-            table.before = Entry{record.id, record.count, record.storedAt};
-            table.beforeDay = day;
-        }
+        if (!table.before || day > table.before->day ||
+            (day == table.before->day && record.id > table.before->id))
+            table.before = entry;
         return;
     }
     if (record.id > table.newestId) {
@@ -47,15 +51,22 @@ void HistoryBuilder::add(const GrowthRecord& record) {
         table.schema = record.schema;
         table.comment = record.comment;
     }
-    const Entry entry{record.id, record.count, record.storedAt};
-    auto [kept, added] = table.days.try_emplace(day, entry);
-    if (!added && record.id > kept->second.id) kept->second = entry;
+    // Records mostly come in the order they were stored, each day after the one before.
+    if (table.days.empty() || table.days.back().day < day) {
+        table.days.push_back(entry);
+    } else {
+        const auto at = std::lower_bound(table.days.begin(), table.days.end(), day,
+                                         [](const Entry& kept, Day d) { return kept.day < d; });
+        if (at == table.days.end() || at->day != day) table.days.insert(at, entry);
+        else if (record.id > at->id) *at = entry;
+    }
     if (record.storedAt > newestRecordAt_) newestRecordAt_ = record.storedAt;
 }
 
 bool HistoryBuilder::needsRecordsBefore() const {
     for (const auto& [name, table] : tables_) {
-        if (!table.days.empty() && (!table.days.contains(firstDay_) || table.days.size() == 1))
+        if (!table.days.empty() &&
+            (table.days.front().day != firstDay_ || table.days.size() == 1))
             return true;
     }
     return false;
@@ -79,12 +90,15 @@ History HistoryBuilder::finish() {
         kept.name = name;
         kept.comment = std::move(table.comment);
         if (table.before)
-            kept.before = DayCount{table.beforeDay, table.before->count, table.before->storedAt};
-        for (const auto& [day, entry] : table.days) {
-            kept.counts[day] = entry.count;
-            kept.storedAt[day] = entry.storedAt;
-            days.insert(day);
+            kept.before = DayCount{table.before->day, table.before->count, table.before->storedAt};
+        kept.days.reserve(table.days.size());
+        for (const Entry& entry : table.days) {
+            kept.days.push_back(DayCount{entry.day, entry.count, entry.storedAt});
+            days.insert(entry.day);
         }
+        // Each table's records leave the builder as they enter the history: the two are
+        // never both whole.
+        std::vector<Entry>().swap(table.days);
     }
     history.censusDays.assign(days.begin(), days.end());
     return history;

@@ -33,10 +33,14 @@ struct TableHistory {
     std::string schema;
     std::string name;
     std::string comment;  ///< from its newest record
-    std::map<Day, std::int64_t> counts;
-    std::map<Day, std::int64_t> storedAt;  ///< per day of `counts`, `_time` of that record
+    /// One per day of the window with a record, ascending: that day's last record. Never
+    /// empty in a History. A plain vector: a big window holds millions of them.
+    std::vector<DayCount> days;
     std::optional<DayCount> before;  ///< its last record before the window; none when it has none
 };
+
+/// The table's record of `day`; null where it has none that day.
+const DayCount* recordOn(const TableHistory& table, Day day);
 
 /// A table's record before its last one: in the window, or its last one before the window;
 /// none for a table recorded once.
@@ -82,6 +86,7 @@ public:
 
 private:
     struct Entry {
+        Day day;
         std::int64_t id;
         std::int64_t count;
         std::int64_t storedAt;
@@ -90,9 +95,8 @@ private:
         std::string schema;
         std::string comment;
         std::int64_t newestId = -1;
-        std::map<Day, Entry> days;
+        std::vector<Entry> days;  ///< by day, ascending, one per day
         std::optional<Entry> before;
-        Day beforeDay{};
     };
     std::string schema_;
     Day firstDay_;

@@ -76,12 +76,12 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     perTable("tablegrowth_table_rows", "Rows of the table at its last census in the window.",
              [&](const TableHistory& table) -> std::optional<std::int64_t> {
                  if (dropped.contains(table.name)) return std::nullopt;
-                 return table.counts.rbegin()->second;
+                 return table.days.back().count;
              });
     perTable("tablegrowth_table_last_census_timestamp_seconds",
              "When the table's last census record was stored, in seconds since the Unix epoch.",
              [](const TableHistory& table) -> std::optional<std::int64_t> {
-                 return table.storedAt.rbegin()->second;
+                 return table.days.back().storedAt;
              });
     perTable("tablegrowth_table_rows_previous",
              "Rows of the table at the census before its last, whatever the days between.",
@@ -191,7 +191,7 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
         const auto found = history.tables.find(table.name);
         if (found == history.tables.end()) continue;
         out += "tablegrowth_table_dropped_last_seen_timestamp_seconds" + labels(table.name) + " " +
-               std::to_string(found->second.storedAt.rbegin()->second) + "\n";
+               std::to_string(found->second.days.back().storedAt) + "\n";
     }
 
     // One series for the schema's last census, whatever the number of tables it missed.
