@@ -130,5 +130,23 @@ TEST_F(CapacityTest, WithoutTheCatalogTheGrantIsNamed) {
     EXPECT_EQ(told.out.find("GRANT"), std::string::npos) << told.out;
 }
 
+TEST_F(CapacityTest, TheDayIndexOfTheReadmeChangesNothingTheyRead) {
+    sql({"CREATE TABLE orders (id INT AUTO_INCREMENT PRIMARY KEY)"});
+    recordWeek("orders", 100, 10);
+    const std::string before = report("--days 7 --csv").out;
+    sql({"ALTER TABLE datastat ADD INDEX tablegrowth_day (_intday), ALGORITHM=INPLACE, "
+         "LOCK=NONE"});
+    EXPECT_EQ(report("--days 7 --csv").out, before);
+    // The census of the 8th finds the 7th's count (160) through it: the empty table lost 160.
+    const ProgramRun census = this->census("2026-12-08 00:30:00");
+    EXPECT_EQ(census.status, 0) << census.err;
+    Database admin(adminLogin(schema_));
+    auto growth = admin.query(
+        "SELECT CAST(_inccount AS CHAR) FROM datastat WHERE _name = 'orders' AND _intday = 261208");
+    ASSERT_TRUE(growth.has_value());
+    ASSERT_TRUE(growth->next().value_or(false));
+    EXPECT_EQ(growth->text(0).value_or(""), "-160");
+}
+
 }  // namespace
 }  // namespace tablegrowth
