@@ -31,39 +31,39 @@ std::string groupedNumber(std::int64_t number) {
     return grouped(std::to_string(number));
 }
 
-std::string byteSize(std::int64_t bytes) {
-    if (bytes < 1024) return std::to_string(bytes) + " B";
-    static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-    long double scaled = static_cast<long double>(bytes) / 1024;
+namespace {
+
+// `size`, at least one of the first unit, in three significant digits of the largest unit it
+// reaches, units `step` apart: "2.99 M", "12.3 MiB", "123 G"; `sign` in front.
+template <std::size_t N>
+std::string scaledText(long double size, long double step, const char* const (&units)[N],
+                       const char* sign) {
     std::size_t unit = 0;
-    while (scaled >= 1023.5L && unit + 1 < std::size(kUnits)) {
-        scaled /= 1024;
+    while (size >= step - 0.5L && unit + 1 < N) {
+        size /= step;
         ++unit;
     }
     char text[32];
-    const char* format = scaled >= 99.95L   ? "%.0Lf %s"
-                         : scaled >= 9.995L ? "%.1Lf %s"
-                                            : "%.2Lf %s";
-    std::snprintf(text, sizeof text, format, scaled, kUnits[unit]);
+    const char* format = size >= 99.95L   ? "%s%.0Lf %s"
+                         : size >= 9.995L ? "%s%.1Lf %s"
+                                          : "%s%.2Lf %s";
+    std::snprintf(text, sizeof text, format, sign, size, units[unit]);
     return text;
+}
+
+}  // namespace
+
+std::string byteSize(std::int64_t bytes) {
+    if (bytes < 1024) return std::to_string(bytes) + " B";
+    static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    return scaledText(static_cast<long double>(bytes) / 1024, 1024, kUnits, "");
 }
 
 std::string compactNumber(std::int64_t number) {
     const long double size = number < 0 ? -static_cast<long double>(number) : number;
     if (size < 1e6L) return groupedNumber(number);
     static const char* const kUnits[] = {"M", "G", "T", "P", "E"};
-    long double scaled = size / 1e6L;
-    std::size_t unit = 0;
-    while (scaled >= 999.5L && unit + 1 < std::size(kUnits)) {
-        scaled /= 1000;
-        ++unit;
-    }
-    char text[32];
-    const char* format = scaled >= 99.95L   ? "%s%.0Lf %s"
-                         : scaled >= 9.995L ? "%s%.1Lf %s"
-                                            : "%s%.2Lf %s";
-    std::snprintf(text, sizeof text, format, number < 0 ? "-" : "", scaled, kUnits[unit]);
-    return text;
+    return scaledText(size / 1e6L, 1000, kUnits, number < 0 ? "-" : "");
 }
 
 std::string signedNumber(std::int64_t number) {

@@ -29,6 +29,12 @@ TEST(Numbers, CompactWhereSpaceIsShort) {
     EXPECT_EQ(compactNumber(999999999), "1.00 G") << "rounds up into the next unit";
     EXPECT_EQ(compactNumber(-1500000), "-1.50 M");
     EXPECT_EQ(compactNumber(std::numeric_limits<std::int64_t>::min()), "-9.22 E");
+    // Sizes in binary units.
+    EXPECT_EQ(byteSize(1023), "1023 B");
+    EXPECT_EQ(byteSize(16384), "16.0 KiB");
+    EXPECT_EQ(byteSize(1048575), "1.00 MiB") << "rounds up into the next unit";
+    EXPECT_EQ(byteSize(3LL << 30), "3.00 GiB");
+    EXPECT_EQ(byteSize(std::numeric_limits<std::int64_t>::max()), "8.00 EiB");
 }
 
 TEST(SignedDecimal, GroupsThousandsAsTheOtherColumns) {
