@@ -36,13 +36,19 @@ install(FILES "${installed_dir}/tablegrowth.1.gz" "${installed_dir}/tablegrowth-
 install(FILES contrib/app.yml.example packaging/copyright "${installed_dir}/changelog.gz"
         DESTINATION "${doc_dir}")
 install(FILES contrib/prometheus/tablegrowth-rules.yml DESTINATION "${doc_dir}/examples")
-install(FILES contrib/systemd/tablegrowth.timer DESTINATION "${unit_dir}")
-# The service is written at install time, with the prefix the install uses.
-install(CODE "
-  file(READ \"${PROJECT_SOURCE_DIR}/contrib/systemd/tablegrowth.service.in\" unit)
-  string(REPLACE \"@CMAKE_INSTALL_FULL_BINDIR@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\"
-         unit \"\${unit}\")
-  set(target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${unit_dir}/tablegrowth.service\")
-  message(STATUS \"Installing: \${target}\")
-  file(WRITE \"\${target}\" \"\${unit}\")
-")
+install(FILES contrib/systemd/tablegrowth.timer contrib/systemd/tablegrowth@.timer
+        DESTINATION "${unit_dir}")
+# The services are written at install time, with the prefix the install uses and the
+# sandbox both share (contrib/systemd/sandbox.conf).
+foreach(unit IN ITEMS tablegrowth tablegrowth@)
+  install(CODE "
+    file(READ \"${PROJECT_SOURCE_DIR}/contrib/systemd/${unit}.service.in\" unit)
+    file(READ \"${PROJECT_SOURCE_DIR}/contrib/systemd/sandbox.conf\" sandbox)
+    string(REPLACE \"@CMAKE_INSTALL_FULL_BINDIR@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\"
+           unit \"\${unit}\")
+    string(REPLACE \"@TABLEGROWTH_SANDBOX@\n\" \"\${sandbox}\" unit \"\${unit}\")
+    set(target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${unit_dir}/${unit}.service\")
+    message(STATUS \"Installing: \${target}\")
+    file(WRITE \"\${target}\" \"\${unit}\")
+  ")
+endforeach()
