@@ -1,6 +1,8 @@
 # The Debian package, made by CPack's DEB generator from what `cmake --install` installs
 # (scripts/package runs it): the runtime libraries found by dpkg-shlibdeps, a postinst that
-# makes the system account and its folder, and nothing of the build machine's own.
+# makes the system account and its folders and links the metrics for the node exporter (a
+# trigger on its textfile folder does it when that comes later), and nothing of the build
+# machine's own.
 
 set(CPACK_GENERATOR DEB)
 # Installed with DESTDIR, so that the install's prefix is /usr (the service names
@@ -18,7 +20,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS adduser)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     "${PROJECT_SOURCE_DIR}/packaging/postinst" "${PROJECT_SOURCE_DIR}/packaging/prerm"
-    "${PROJECT_SOURCE_DIR}/packaging/postrm")
+    "${PROJECT_SOURCE_DIR}/packaging/postrm" "${PROJECT_SOURCE_DIR}/packaging/triggers")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "daily row counts and growth of the tables of a MySQL schema")
