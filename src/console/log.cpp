@@ -25,9 +25,9 @@ void logLine(std::string_view message) {
     writeText(Stream::Err, isInteractive(Stream::Err) ? visibleLines(entry) : entry);
 }
 
-void logFatal(std::string_view message) {
+void logFatal(std::string_view message, int status) {
     logLine(message);
-    std::_Exit(1);
+    std::_Exit(status);
 }
 
 }  // namespace tablegrowth

@@ -17,8 +17,8 @@ std::string formatLogEntry(const LocalDateTime& at, std::string_view message);
 void logLine(std::string_view message);
 
 /// Writes the entry for `message` like logLine, then ends the process at once with exit status
-/// 1: no destructor, exit handler or closing step runs, and open connections end with the
-/// process.
-[[noreturn]] void logFatal(std::string_view message);
+/// `status`: no destructor, exit handler or closing step runs, and open connections end with
+/// the process.
+[[noreturn]] void logFatal(std::string_view message, int status = 1);
 
 }  // namespace tablegrowth

@@ -2,12 +2,14 @@
 // census keeps in `datastat`: a terminal report, a web page, CSV and a file for the node
 // exporter's textfile collector. Reads app.yml like the census does and only reads from the
 // server. Exit status 0 after a report, 1 after a database failure or output that could not
-// be written, 2 for bad arguments, 3 when --max-age was given and the census is later.
+// be written, 2 for bad arguments, 3 when --max-age was given and the census is later; with
+// --check, a check's 0 to 3 whatever happened.
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "configuration/config.h"
@@ -17,6 +19,7 @@
 #include "console/standard_streams.h"
 #include "main/login_from_settings.h"
 #include "mysql/database.h"
+#include "report/check_report.h"
 #include "report/report_run.h"
 
 namespace {
@@ -89,14 +92,38 @@ int main(int argc, char** argv) {
                    "connected to)")
         ->check(kNotEmpty)
         ->type_name("NAME");
+    CLI::Option* check =
+        app.add_flag("--check", options.check,
+                     "one status line and performance data for Icinga, Nagios and their kin, "
+                     "exit status 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN (a census older than "
+                     "--max-age is CRITICAL)");
+    check->excludes(app.get_option("--csv"))->excludes(app.get_option("--table"));
+    for (auto [name, limit, help] :
+         {std::tuple{"--growth-warning", &options.growthWarning,
+                     "with --check: WARNING when a table grew by more than PERCENT at its last "
+                     "census"},
+          std::tuple{"--growth-critical", &options.growthCritical,
+                     "with --check: CRITICAL when a table grew by more than PERCENT"},
+          std::tuple{"--loss-warning", &options.lossWarning,
+                     "with --check: WARNING when a table lost more than PERCENT of its rows"},
+          std::tuple{"--loss-critical", &options.lossCritical,
+                     "with --check: CRITICAL when a table lost more than PERCENT"}}) {
+        app.add_option(name, *limit, help)
+            ->check(CLI::PositiveNumber)
+            ->needs(check)
+            ->type_name("PERCENT");
+    }
     app.add_option("--config", options.configFile, "the settings file")
         ->check(kNotEmpty)
         ->type_name("FILE")
         ->capture_default_str();
     app.get_formatter()->column_width(24);
+    std::vector<std::string> arguments = programArguments(argc, argv);
+    // Asked of the words themselves: a parse that fails may not have set the flag.
+    const bool checking =
+        std::find(arguments.begin(), arguments.end(), "--check") != arguments.end();
     try {
         // CLI11 takes a list of arguments last first.
-        std::vector<std::string> arguments = programArguments(argc, argv);
         std::reverse(arguments.begin(), arguments.end());
         app.parse(arguments);
     } catch (const CLI::CallForHelp&) {
@@ -108,6 +135,12 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         writeText(Stream::Err, std::string("tablegrowth-report: ") + error.what() +
                                    "\nRun with --help to see the options.\n");
+        // A check runner takes bad arguments for UNKNOWN, with a line of its own to show.
+        if (checking) {
+            writeText(Stream::Out, uncheckable(std::string("bad arguments: ") + error.what())
+                                       .output);
+            return static_cast<int>(CheckStatus::Unknown);
+        }
         return kBadArguments;
     }
     loadConfigFrom(options.configFile);
@@ -116,7 +149,12 @@ int main(int argc, char** argv) {
     const auto run = runReport(database, settings.Database, settings.Host, options);
     if (!run) {
         // A failed report ends the process here, its handle as the failure left it: nothing
-        // is closed and no quit is sent; the connections end with the process.
+        // is closed and no quit is sent; the connections end with the process. A check says
+        // why on its status line, UNKNOWN.
+        if (options.check) {
+            writeText(Stream::Out, uncheckable(run.error().message).output);
+            logFatal(run.error().message, static_cast<int>(CheckStatus::Unknown));
+        }
         logFatal(run.error().message);
     }
     return *run;

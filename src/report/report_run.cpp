@@ -11,6 +11,7 @@
 #include "files/whole_file.h"
 #include "mysql/address.h"
 #include "mysql/identifier.h"
+#include "report/check_report.h"
 #include "report/csv_report.h"
 #include "report/growth.h"
 #include "report/history_query.h"
@@ -92,6 +93,18 @@ std::expected<int, Error> runReport(Database& database, const std::string& schem
                                                    .names = namesFor(*options.prometheusFile),
                                                    .topTables = options.prometheusTop}));
         if (!written) return std::unexpected(written.error());
+    }
+    if (options.check) {
+        const CheckResult checked =
+            checkReport(summary, now,
+                        {.maxAgeHours = options.maxAgeHours.value_or(kDefaultMaxAgeHours),
+                         .growthWarning = options.growthWarning,
+                         .growthCritical = options.growthCritical,
+                         .lossWarning = options.lossWarning,
+                         .lossCritical = options.lossCritical});
+        writeText(Stream::Out, checked.output);
+        if (auto lost = writeFailure()) return std::unexpected(*lost);
+        return static_cast<int>(checked.status);
     }
     const auto found = options.table ? history.tables.find(*options.table) : history.tables.end();
     const TableHistory* table = found == history.tables.end() ? nullptr : &found->second;

@@ -29,6 +29,13 @@ struct ReportOptions {
     std::optional<std::string> serverName;
     /// --prometheus-top: per-table series for these many tables alone (biggest change first).
     std::optional<std::size_t> prometheusTop;
+    /// --check: one status line for a check runner in place of the terminal report, and its
+    /// status as the exit status (check_report.h); the limits are percent.
+    bool check = false;
+    std::optional<double> growthWarning;
+    std::optional<double> growthCritical;
+    std::optional<double> lossWarning;
+    std::optional<double> lossCritical;
 };
 
 /// The exit status of a report whose census is older than --max-age.
@@ -42,7 +49,8 @@ inline constexpr int kLateCensus = 3;
 /// (kDefaultMaxAgeHours unless asked) is said first on the terminal and the page. Logs a
 /// schema without `datastat`, records of other schemas it left out, and, where tables were
 /// not recorded since and the login cannot see which tables exist, the grant that tells.
-/// Returns the exit status: 0, or kLateCensus for a late census when --max-age was given.
+/// Returns the exit status: 0, or kLateCensus for a late census when --max-age was given; with
+/// --check, the check's status (0 to 3).
 /// Fails, at once, with a database failure (leaving `database` open, for the caller to end the
 /// process with it), a file that could not be written, or output that was lost.
 [[nodiscard]] std::expected<int, Error> runReport(Database& database, const std::string& schema,
