@@ -251,6 +251,31 @@ TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
     EXPECT_EQ(status, 0) << linted;
 }
 
+TEST_F(ReportTest, JsonIsOneDocumentThatPythonReads) {
+    recordAWeek();
+    const ProgramRun run = report("--days 7 --json > report.json");
+    EXPECT_EQ(run.status, 0) << run.err;
+    int status = -1;
+    const std::string read = runCommand(
+        "/usr/bin/python3 -c 'import json, sys\n"
+        "d = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
+        "print(d[\"totals\"][\"tables\"], d[\"totals\"][\"rows\"],\n"
+        "      len(d[\"window\"][\"census_days\"]))\n"
+        "for t in d[\"tables\"]:\n"
+        "  print(t[\"name\"], t[\"rows\"], t[\"change\"], t[\"not_recorded_since\"],\n"
+        "        t[\"size\"][\"data_bytes\"])' " +
+            (folder_ / "report.json").string() + " 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << read;
+    EXPECT_EQ(read,
+              "4 865 6\n"
+              "orders 300 200 None 16384\n"
+              "new_table 21 21 None 16384\n"
+              "客户表 44 -6 None 16384\n"
+              "old_log 500 0 2026-12-05 16384\n");
+    EXPECT_EQ(report("--json --csv").status, 2);
+}
+
 TEST_F(ReportTest, ALateCensusIsTheFirstThingSaid) {
     recordAWeek(261205);  // and none since: 54 hours before the report
     const std::string late = "no census since 2026-12-05 12:00, 54 hours ago";

@@ -70,6 +70,10 @@ int main(int argc, char** argv) {
         ->check(kNotEmpty)
         ->type_name("FILE");
     app.add_flag("--csv", options.csv, "one CSV line per table and day instead (RFC 4180)");
+    app.add_flag("--json", options.json,
+                 "one JSON document instead: the window, the totals and each table")
+        ->excludes(app.get_option("--csv"))
+        ->excludes(app.get_option("--table"));
     app.add_option("--prometheus", options.prometheusFile,
                    "also write the figures for the node exporter's textfile collector to FILE "
                    "(- for standard output)")
@@ -97,7 +101,9 @@ int main(int argc, char** argv) {
                      "one status line and performance data for Icinga, Nagios and their kin, "
                      "exit status 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN (a census older than "
                      "--max-age is CRITICAL)");
-    check->excludes(app.get_option("--csv"))->excludes(app.get_option("--table"));
+    check->excludes(app.get_option("--csv"))
+        ->excludes(app.get_option("--table"))
+        ->excludes(app.get_option("--json"));
     for (auto [name, limit, help] :
          {std::tuple{"--growth-warning", &options.growthWarning,
                      "with --check: WARNING when a table grew by more than PERCENT at its last "

@@ -16,6 +16,7 @@
 #include "report/growth.h"
 #include "report/history_query.h"
 #include "report/html_report.h"
+#include "report/json_report.h"
 #include "report/lateness.h"
 #include "report/prometheus_report.h"
 #include "report/terminal_report.h"
@@ -108,7 +109,9 @@ std::expected<int, Error> runReport(Database& database, const std::string& schem
     }
     const auto found = options.table ? history.tables.find(*options.table) : history.tables.end();
     const TableHistory* table = found == history.tables.end() ? nullptr : &found->second;
-    if (options.csv) {
+    if (options.json) {
+        writeText(Stream::Out, jsonReport(summary, now, namesFor("-")));
+    } else if (options.csv) {
         const NameForm names = namesFor("-");
         writeText(Stream::Out,
                   options.table ? csvTableReport(table, names) : csvReport(history, names));

@@ -19,6 +19,7 @@ struct ReportOptions {
     std::optional<std::string> table;     ///< one table day by day instead
     std::optional<std::string> htmlFile;  ///< also a web page to this file ("-": standard output)
     bool csv = false;                     ///< CSV instead of the terminal report
+    bool json = false;                    ///< one JSON document instead (json_report.h)
     std::optional<std::string> prometheusFile;  ///< also the node exporter's file ("-" as above)
     std::string configFile = "app.yml";         ///< the settings file
     /// --max-age: hours after which the census counts as late; asked for, a late census also
