@@ -37,8 +37,14 @@ std::string number(double value) {
     return text;
 }
 
+// Appended piece by piece here and below: g++ 12 at -O3 warns falsely (-Wrestrict) on a
+// short literal followed by "+" and a string.
 std::string dateOrNull(const std::optional<Day>& day) {
-    return day ? "\"" + dateText(*day) + "\"" : "null";
+    if (!day) return "null";
+    std::string text(1, '"');
+    text += dateText(*day);
+    text += '"';
+    return text;
 }
 
 std::string integerOrNull(const std::optional<std::int64_t>& value) {
@@ -62,8 +68,10 @@ std::string tableObject(const TableGrowth& table, NameForm names) {
                       ",\"dropped_after\":" + dateOrNull(table.droppedAfter) +
                       ",\"not_recorded_since\":" + dateOrNull(table.notRecordedSince) +
                       ",\"daily\":[";
-    for (size_t i = 0; i < table.daily.size(); ++i)
-        out += (i > 0 ? "," : "") + integerOrNull(table.daily[i]);
+    for (size_t i = 0; i < table.daily.size(); ++i) {
+        if (i > 0) out += ',';
+        out += integerOrNull(table.daily[i]);
+    }
     out += "],\"size\":";
     if (table.catalog) {
         out += "{\"data_bytes\":" + std::to_string(table.catalog->dataBytes) +
@@ -106,8 +114,10 @@ std::string jsonReport(const GrowthSummary& summary, std::int64_t madeAt, NameFo
         const IncompleteDay& day = summary.incompleteDays[i];
         out += std::string(i > 0 ? "," : "") + "{\"day\":\"" + dateText(day.day) +
                "\",\"expected\":" + std::to_string(day.expected) + ",\"missing\":[";
-        for (size_t j = 0; j < day.missing.size(); ++j)
-            out += (j > 0 ? "," : "") + jsonString(validUtf8(shownName(day.missing[j], names)));
+        for (size_t j = 0; j < day.missing.size(); ++j) {
+            if (j > 0) out += ',';
+            out += jsonString(validUtf8(shownName(day.missing[j], names)));
+        }
         out += "]}";
     }
     out += "],\n\"tables\":[";
