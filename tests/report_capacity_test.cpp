@@ -130,7 +130,7 @@ TEST_F(CapacityTest, WithoutTheCatalogTheGrantIsNamed) {
     EXPECT_EQ(told.out.find("GRANT"), std::string::npos) << told.out;
 }
 
-TEST_F(CapacityTest, TheDayIndexOfTheReadmeChangesNothingTheyRead) {
+TEST_F(CapacityTest, TheDayIndexOfTheDocsChangesNothingTheyRead) {
     sql({"CREATE TABLE orders (id INT AUTO_INCREMENT PRIMARY KEY)"});
     recordWeek("orders", 100, 10);
     const std::string before = report("--days 7 --csv").out;
