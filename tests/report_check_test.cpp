@@ -50,9 +50,19 @@ TEST_F(CheckTest, EachStatusAsACheckRunnerReadsIt) {
     EXPECT_EQ(ok.status, 0) << ok.line;
     EXPECT_TRUE(ok.line.starts_with("TABLEGROWTH OK - " + schema_ +
                                     ": 2 tables, 15,500 rows (+500), last census 2026-12-07 "
-                                    "12:00 | 'age'=21600s;;129600;0 'tables'=2;;;0 "
-                                    "'rows'=15500;;;0 "))
+                                    "12:00 | 'age'="))
         << ok.line;
+    // Six hours, and the seconds the faked clock ran on while the report started (more on a
+    // loaded machine or under a sanitizer).
+    const std::smatch age = [&] {
+        std::smatch found;
+        std::regex_search(ok.line, found,
+                          std::regex("'age'=([0-9]+)s;;129600;0 'tables'=2;;;0 'rows'=15500;;;0 "));
+        return found;
+    }();
+    ASSERT_FALSE(age.empty()) << ok.line;
+    EXPECT_GE(std::stoll(age[1]), 21600);
+    EXPECT_LT(std::stoll(age[1]), 21600 + 60);
     EXPECT_TRUE(ok.line.ends_with(" 'largest_growth'=5.0%;;;0 'largest_loss'=0.0%;;;0")) << ok.line;
 
     const Checked warning = check("--growth-warning 4 --growth-critical 10");
