@@ -163,16 +163,31 @@ std::vector<std::string> capacityNotes(const TableGrowth& table, Day lastDay) {
     const double used = keyShareUsed(key);
     const bool runsOut = table.keyLimitOn && *table.keyLimitOn <= horizon;
     if (used < kKeyShareShown && !runsOut) return notes;
-    char share[32];
-    std::snprintf(share, sizeof share, "%.1f%%", 100.0 * used);
     std::string note = name + "." + visibleText(key.column) + " (" + visibleText(key.type) +
-                       ") has used " + share + " of its keys, up to " +
+                       ") has used " + keyShareText(key) + " of its keys, up to " +
                        grouped(std::to_string(key.maximum));
     if (runsOut)
         note += "; at the table's growth they run out around " + dateText(*table.keyLimitOn) +
                 " (at " + rate() + " a day)";
     notes.push_back(note);
     return notes;
+}
+
+std::vector<std::string> capacityNotes(const GrowthSummary& summary) {
+    std::vector<std::string> notes;
+    const auto add = [&](const TableGrowth& table) {
+        for (std::string& note : capacityNotes(table, summary.lastDay))
+            notes.push_back(std::move(note));
+    };
+    for (const TableGrowth& table : summary.tables) add(table);
+    if (summary.recordTable) add(*summary.recordTable);
+    return notes;
+}
+
+std::string keyShareText(const AutoIncrementKey& key) {
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f%%", 100.0 * keyShareUsed(key));
+    return share;
 }
 
 }  // namespace tablegrowth

@@ -74,4 +74,11 @@ inline constexpr double kKeyShareShown = 0.5;
 /// shows them.
 std::vector<std::string> capacityNotes(const TableGrowth& table, Day lastDay);
 
+/// The capacity notes of every table of `summary`, datastat's last: warnings, shown whatever
+/// the top.
+std::vector<std::string> capacityNotes(const GrowthSummary& summary);
+
+/// The share of its keys `key` has used, as the report shows it: "93.1%".
+std::string keyShareText(const AutoIncrementKey& key);
+
 }  // namespace tablegrowth

@@ -236,13 +236,8 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
     for (const IncompleteDay& day : summary.incompleteDays)
         html += "<p class=\"incomplete\">Incomplete census " + dateText(day.day) + ": " +
                 htmlEscaped(incompleteText(day)) + ".</p>\n";
-    // Limits ahead, of every table: they are warnings.
-    for (const TableGrowth& table : summary.tables)
-        for (const std::string& note : capacityNotes(table, summary.lastDay))
-            html += "<p class=\"capacity\">" + htmlEscaped(note) + ".</p>\n";
-    if (summary.recordTable)
-        for (const std::string& note : capacityNotes(*summary.recordTable, summary.lastDay))
-            html += "<p class=\"capacity\">" + htmlEscaped(note) + ".</p>\n";
+    for (const std::string& note : capacityNotes(summary))
+        html += "<p class=\"capacity\">" + htmlEscaped(note) + ".</p>\n";
 
     std::vector<std::optional<std::int64_t>> totals(summary.dailyTotals.begin(),
                                                     summary.dailyTotals.end());

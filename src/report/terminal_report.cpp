@@ -9,7 +9,6 @@
 #include "common/utf8.h"
 #include "console/visible_text.h"
 #include "mysql/identifier.h"
-#include "report/capacity.h"
 #include "report/display_width.h"
 #include "report/figures.h"
 
@@ -311,13 +310,7 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
                " (the census's own records): " + rowsText(summary.recordTable->rowsNow) + " (" +
                signedNumber(summary.recordTable->change) + ")\n";
     }
-    // Limits ahead, of every table and not only those shown: they are warnings.
-    for (const TableGrowth& table : summary.tables)
-        for (const std::string& note : capacityNotes(table, summary.lastDay))
-            out += wrapped(note, width);
-    if (summary.recordTable)
-        for (const std::string& note : capacityNotes(*summary.recordTable, summary.lastDay))
-            out += wrapped(note, width);
+    for (const std::string& note : capacityNotes(summary)) out += wrapped(note, width);
     if (!summary.knowsTablesNow)
         out += wrapped("sizes and keys: GRANT REFERENCES ON " +
                            quotedIdentifier(visibleText(summary.schema)) +
@@ -348,11 +341,9 @@ std::string tableDayReport(const History& history, const TableHistory* table,
     out += "size: " + byteSize(saturatedSum(catalog.dataBytes, catalog.indexBytes)) + " (data " +
            byteSize(catalog.dataBytes) + ", index " + byteSize(catalog.indexBytes) + ")\n";
     if (catalog.key) {
-        char share[32];
-        std::snprintf(share, sizeof share, "%.1f%%", 100.0 * keyShareUsed(*catalog.key));
         out += "key: " + visibleText(catalog.key->column) + " (" + visibleText(catalog.key->type) +
-               "), next " + std::to_string(catalog.key->next) + ", " + share +
-               " of its range used\n";
+               "), next " + std::to_string(catalog.key->next) + ", " +
+               keyShareText(*catalog.key) + " of its range used\n";
     }
     for (const std::string& note : capacityNotes(*growth, history.lastDay)) out += note + "\n";
     return out;
