@@ -28,8 +28,7 @@ TEST(HtmlReport, ShowsTheFixtureWhole) {
 
 TEST(HtmlReport, ShowsSizesAndLimitsWhereTheCatalogTellsThem) {
     History history = testing::fixtureHistory();
-    history.tablesNow.emplace();
-    for (const auto& [name, table] : history.tables) (*history.tablesNow)[name].dataBytes = 2048;
+    history.tablesNow = testing::catalogOf(history, 2048);
     (*history.tablesNow)["fresh"].key = AutoIncrementKey{"n", "tinyint(3) unsigned", 200, 255};
     const std::string page = htmlReport(summarize(history), 20, 1796050000);
     EXPECT_NE(page.find("7 tables, 731 rows (+37), 16.0 KiB.</p>"), std::string::npos) << page;

@@ -11,9 +11,7 @@ namespace {
 
 TEST(JsonReport, HoldsTheWindowTheTotalsAndEachTable) {
     History history = testing::fixtureHistory();
-    history.tablesNow.emplace();
-    for (const auto& [name, table] : history.tables)
-        if (name != "old_log") (*history.tablesNow)[name].dataBytes = 16384;
+    history.tablesNow = testing::catalogOf(history, 16384, {"old_log"});
     (*history.tablesNow)["fresh"].key = AutoIncrementKey{"n", "tinyint(3) unsigned", 200, 255};
     const std::string json = jsonReport(summarize(history), 1796050000);
     for (const std::string& part : {

@@ -136,10 +136,7 @@ TEST(PrometheusReport, ShowsTheFixtureWhole) {
 
 TEST(PrometheusReport, ADroppedTableIsAnEventAndNoCensusMissedIt) {
     History history = testing::fixtureHistory();
-    history.tablesNow.emplace();
-    for (const char* name : {"=cmd|\x1b[2J\xe2\x80\xae", "archive", "datastat", "fresh", "orders",
-                             "we\"ird,name\\", "客户表"})
-        (*history.tablesNow)[name];
+    history.tablesNow = testing::catalogOf(history, 0, {"old_log"});
     const std::string file =
         prometheusReport(history, summarize(history), {.server = "db:3306", .madeAt = 1796050000});
     const std::string labels = "{server=\"db:3306\",schema=\"shop\",table=\"old_log\"}";
@@ -171,8 +168,7 @@ TEST(PrometheusReport, ATopKeepsTheTablesOfBiggestChangeAndTheSchemasSeries) {
 
 TEST(PrometheusReport, SizesAndKeysWhereTheCatalogTellsThemAndANearKeyBeyondTheTop) {
     History history = testing::fixtureHistory();
-    history.tablesNow.emplace();
-    for (const auto& [name, table] : history.tables) (*history.tablesNow)[name].dataBytes = 16384;
+    history.tablesNow = testing::catalogOf(history, 16384);
     (*history.tablesNow)["orders"] = {.dataBytes = 1 << 20, .indexBytes = 4096,
                                       .key = AutoIncrementKey{"id", "int(11)", 131, 2147483647}};
     (*history.tablesNow)["archive"].key =

@@ -38,4 +38,12 @@ History fixtureHistory() {
     return builder.finish();
 }
 
+CatalogTables catalogOf(const History& history, std::int64_t dataBytes,
+                        const std::set<std::string>& dropped) {
+    CatalogTables tables;
+    for (const auto& [name, table] : history.tables)
+        if (!dropped.contains(name)) tables[name].dataBytes = dataBytes;
+    return tables;
+}
+
 }  // namespace tablegrowth::testing

@@ -33,9 +33,7 @@ TEST(TerminalReport, ShowsTheFixtureWhole) {
 
 TEST(TerminalReport, ShowsSizesAndLimitsWhereTheCatalogTellsThem) {
     History history = testing::fixtureHistory();
-    history.tablesNow.emplace();
-    for (const auto& [name, table] : history.tables)
-        if (name != "old_log") (*history.tablesNow)[name].dataBytes = 16384;
+    history.tablesNow = testing::catalogOf(history, 16384, {"old_log"});
     (*history.tablesNow)["orders"] = {
         .dataBytes = 3 << 20,
         .indexBytes = 1 << 20,
