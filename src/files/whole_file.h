@@ -26,13 +26,20 @@ namespace tablegrowth {
 ///   each replace the file whole. SIGTERM, SIGINT or SIGHUP during the write removes the new
 ///   file before the process ends as the signal ends it;
 /// - a symbolic link is followed (the file it names is replaced, the link stays) only when it
-///   belongs to the account that runs the process or to root; another account's link fails
-///   the write: "PATH is a symbolic link of another account; it is not followed";
+///   belongs to the account that runs the process or to root, in every folder of the path as
+///   for its last part: the path is walked a part at a time, never following a link by name.
+///   Another account's link fails the write: "LINK is a symbolic link of another account; it
+///   is not followed", LINK the path of the link as far as it was walked;
 /// - /dev/stdout, /dev/stderr, /dev/stdin, /dev/fd/N and /proc/self/fd/N are the process's
 ///   own descriptors, written where they stand (after what a stream holds, appending where it
 ///   appends), never opened anew;
-/// - anything else (a character device such as /dev/null, a FIFO) is opened and written as it
-///   is, never replaced.
+/// - a character device (/dev/null, a terminal) is opened without waiting and written as it
+///   is, never replaced;
+/// - anything else fails without opening it: "PATH is a FIFO, not a regular file; it is not
+///   written" (a socket, a block device alike; a folder: "write PATH: Is a directory");
+/// - in a shared folder (sticky and writable by others, as /tmp) a file of another account
+///   than the process's or the folder's is not replaced: "PATH belongs to another account in
+///   a shared folder; it is not replaced".
 /// On Windows the same, the Windows way: the new file is created exclusively in the target's
 /// folder, named ".NAME.PID-N.tmp", flushed, and put in place by ReplaceFileW (which keeps the
 /// replaced file's attributes and permissions) or, for a new file, by MoveFileExW; a link or

@@ -89,23 +89,89 @@ struct Place {
     std::optional<int> stream{};
 };
 
-// Opens the folder of `path` (relative to `base`, a folder descriptor or AT_FDCWD).
-int openFolder(int base, const std::string& path) {
-    return ::openat(base, folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+// The link at `object` (open with O_PATH | O_NOFOLLOW; `where` is its path for messages),
+// read when it may be followed: its target, or the failure. The link read is the link
+// checked: it is read through its own descriptor.
+std::expected<std::string, Error> followableTarget(int object, const struct stat& status,
+                                                   const std::string& where,
+                                                   const std::string& path) {
+    if (!mayFollowLinkOf(status.st_uid))
+        return std::unexpected(
+            Error{where + " is a symbolic link of another account; it is not followed"});
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(object, "", target, sizeof target - 1);
+    if (length < 0) return std::unexpected(writeError(path, errno));
+    return std::string(target, static_cast<size_t>(length));
 }
 
-// The place of `path`, its symbolic links followed under mayFollowLinkOf, each step relative
-// to the folder opened before it.
+// Opens the folder `folder` names, relative to `base` (a folder descriptor or AT_FDCWD, whose
+// path `baseText` names it in messages), a part at a time: each part is opened without following a link, and a link on the way is
+// followed only under mayFollowLinkOf, the same rule as for the file's own name. Otherwise
+// another account's link in any folder of the path (its own folder, a folder it may write
+// above ours) could lead the write anywhere. `hops` counts the links followed, for a loop.
+std::expected<Descriptor, Error> openFolder(int base, const std::string& baseText,
+                                            const std::string& folder, const std::string& path,
+                                            int& hops) {
+    Descriptor current(folder.starts_with('/')
+                           ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                           : ::openat(base, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (current.fd < 0) return std::unexpected(writeError(path, errno));
+    // The parts still to walk, the next one last; a link's target takes the place of the link.
+    std::vector<std::string> parts;
+    std::string walked = folder.starts_with('/') ? "" : baseText;
+    const auto pushParts = [&parts](const std::string& text) {
+        std::vector<std::string> found;
+        for (size_t at = 0; at <= text.size();) {
+            const size_t slash = std::min(text.find('/', at), text.size());
+            if (slash > at) found.push_back(text.substr(at, slash - at));
+            at = slash + 1;
+        }
+        parts.insert(parts.end(), found.rbegin(), found.rend());
+    };
+    pushParts(folder);
+    while (!parts.empty()) {
+        const std::string part = parts.back();
+        parts.pop_back();
+        if (part == ".") continue;
+        Descriptor next(::openat(current.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (next.fd < 0) return std::unexpected(writeError(path, errno));
+        struct stat status {};
+        if (::fstat(next.fd, &status) != 0) return std::unexpected(writeError(path, errno));
+        const std::string here = walked == "." ? part : walked + "/" + part;
+        if (S_ISDIR(status.st_mode)) {
+            current = std::move(next);
+            walked = here;
+            continue;
+        }
+        if (!S_ISLNK(status.st_mode)) return std::unexpected(writeError(path, ENOTDIR));
+        if (++hops > 40) return std::unexpected(writeError(path, ELOOP));
+        const auto target = followableTarget(next.fd, status, here, path);
+        if (!target) return std::unexpected(target.error());
+        // The link's target is walked from the link's folder, or from the root; messages
+        // name its parts by the path they are reached by there.
+        if (target->starts_with('/')) {
+            current.fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (current.fd < 0) return std::unexpected(writeError(path, errno));
+            walked = "";
+        }
+        pushParts(*target);
+    }
+    return current;
+}
+
+// The place of `path`, every symbolic link on its way followed under mayFollowLinkOf, each
+// step relative to the folder opened before it.
 std::expected<Place, Error> placeOf(const std::string& path) {
     Place place;
     place.stream = streamDescriptor(path);
     if (place.stream) return place;
     std::string current = path;
-    place.folder.fd = openFolder(AT_FDCWD, current);
-    if (place.folder.fd < 0) return std::unexpected(writeError(path, errno));
+    int hops = 0;
+    auto folder = openFolder(AT_FDCWD, ".", folderOf(current), path, hops);
+    if (!folder) return std::unexpected(folder.error());
+    place.folder = std::move(*folder);
     place.name = nameOf(current);
-    for (int hops = 0;; ++hops) {
-        if (hops >= 40) return std::unexpected(writeError(path, ELOOP));
+    for (;;) {
         // Opened as a path only: no device opened, no FIFO joined, no link followed.
         Descriptor object(::openat(place.folder.fd, place.name.c_str(),
                                    O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -120,37 +186,37 @@ std::expected<Place, Error> placeOf(const std::string& path) {
             place.object = std::move(object);
             return place;
         }
-        if (!mayFollowLinkOf(status.st_uid))
-            return std::unexpected(Error{current + " is a symbolic link of another account; "
-                                                   "it is not followed"});
-        // The link read is the link checked: read through its own descriptor.
-        char target[PATH_MAX];
-        const ssize_t length = ::readlinkat(object.fd, "", target, sizeof target - 1);
-        if (length < 0) return std::unexpected(writeError(path, errno));
-        const std::string named(target, static_cast<size_t>(length));
-        current = named.starts_with('/') ? named : folderOf(current) + "/" + named;
+        if (++hops > 40) return std::unexpected(writeError(path, ELOOP));
+        const auto named = followableTarget(object.fd, status, current, path);
+        if (!named) return std::unexpected(named.error());
+        const std::string linkFolder = folderOf(current);
+        current = named->starts_with('/') ? *named : linkFolder + "/" + *named;
         if (const auto stream = streamDescriptor(current)) {
             place.stream = stream;
             return place;
         }
-        Descriptor next(openFolder(named.starts_with('/') ? AT_FDCWD : place.folder.fd, named));
-        if (next.fd < 0) return std::unexpected(writeError(path, errno));
-        place.folder = std::move(next);
-        place.name = nameOf(named);
+        auto next = openFolder(place.folder.fd, linkFolder, folderOf(*named), path, hops);
+        if (!next) return std::unexpected(next.error());
+        place.folder = std::move(*next);
+        place.name = nameOf(*named);
     }
 }
 
-// A file that is not replaced (a device, a FIFO, a folder): opened at its place and written
-// as it is, unless what is there by now is a link (followed by no one) or another kind.
+// A character device (/dev/null, a terminal): opened at its place and written as it is,
+// unless what is there by now is a link (followed by no one) or another kind. Opened without
+// waiting (a terminal line's carrier), then written as any file.
 std::expected<void, Error> writeInPlace(const std::string& path, const Place& place,
                                         const std::string& text) {
     Descriptor file(::openat(place.folder.fd, place.name.c_str(),
-                             O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+                             O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.fd < 0) return std::unexpected(writeError(path, errno));
     struct stat opened {};
     if (::fstat(file.fd, &opened) != 0) return std::unexpected(writeError(path, errno));
     if (opened.st_dev != place.status.st_dev || opened.st_ino != place.status.st_ino)
         return std::unexpected(writeError(path, EAGAIN));
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return std::unexpected(writeError(path, errno));
     if (const int error = writeAll(file.fd, text); error != 0)
         return std::unexpected(writeError(path, error));
     if (const int error = file.close(); error != 0)
@@ -294,22 +360,57 @@ bool mayBeLeftOut(const std::string& name, int error) {
     return privileged && (error == EPERM || error == EACCES || error == ENOTSUP);
 }
 
-// Copies the extended attributes (the ACL among them) of the file open as the O_PATH
-// descriptor `from` to the file open as `to`; 0 or the error number.
-int copyExtendedAttributes(int from, int to) {
-    // An O_PATH descriptor reads no attributes itself; its /proc name reaches the same file.
-    const std::string source = "/proc/self/fd/" + std::to_string(from);
+// Where the replaced file's extended attributes are read. An O_PATH descriptor reads none
+// itself: its /proc name reaches the same file and needs no right to read it. Without /proc
+// (a chroot, a container) the file is opened for reading, checked to be the same file, and
+// read through that descriptor; where that is refused the write fails rather than leave the
+// ACL out, which could widen who may read the new file.
+struct AttributeSource {
+    std::string procName{};  ///< empty when the descriptor below is used
+    Descriptor file{-1};
+
+    ssize_t list(char* names, size_t size) const {
+        return procName.empty() ? ::flistxattr(file.fd, names, size)
+                                : ::listxattr(procName.c_str(), names, size);
+    }
+    ssize_t get(const char* name, char* value, size_t size) const {
+        return procName.empty() ? ::fgetxattr(file.fd, name, value, size)
+                                : ::getxattr(procName.c_str(), name, value, size);
+    }
+};
+
+std::expected<AttributeSource, int> attributeSourceOf(const Place& place) {
+    AttributeSource source;
+    if (::access("/proc/self/fd", F_OK) == 0) {
+        source.procName = "/proc/self/fd/" + std::to_string(place.object.fd);
+        return source;
+    }
+    source.file.fd = ::openat(place.folder.fd, place.name.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (source.file.fd < 0) return std::unexpected(errno);
+    struct stat opened {};
+    if (::fstat(source.file.fd, &opened) != 0) return std::unexpected(errno);
+    if (opened.st_dev != place.status.st_dev || opened.st_ino != place.status.st_ino)
+        return std::unexpected(EAGAIN);
+    return source;
+}
+
+// Copies the extended attributes (the ACL among them) of the file at `place` to the file
+// open as `to`; 0 or the error number.
+int copyExtendedAttributes(const Place& place, int to) {
+    const auto source = attributeSourceOf(place);
+    if (!source) return source.error();
     std::vector<char> names(1024);
     ssize_t length = 0;
     for (;;) {
-        length = ::listxattr(source.c_str(), names.data(), names.size());
+        length = source->list(names.data(), names.size());
         if (length >= 0) break;
         if (errno == ERANGE) {
             names.resize(names.size() * 4);
             continue;
         }
-        // A filesystem (or a system without /proc) that keeps none.
-        if (errno == ENOTSUP || errno == ENOENT) return 0;
+        // A filesystem that keeps none.
+        if (errno == ENOTSUP) return 0;
         return errno;
     }
     std::vector<char> value(4096);
@@ -318,7 +419,7 @@ int copyExtendedAttributes(int from, int to) {
         at += static_cast<ssize_t>(name.size()) + 1;
         ssize_t size = 0;
         for (;;) {
-            size = ::getxattr(source.c_str(), name.c_str(), value.data(), value.size());
+            size = source->get(name.c_str(), value.data(), value.size());
             if (size >= 0) break;
             if (errno != ERANGE) break;
             value.resize(value.size() * 4);
@@ -348,7 +449,29 @@ int takeOverAttributes(int fd, const Place& place) {
     }
     // After the owner: a change of owner clears the set-id bits.
     if (::fchmod(fd, place.status.st_mode & 07777) != 0) return errno;
-    return copyExtendedAttributes(place.object.fd, fd);
+    return copyExtendedAttributes(place, fd);
+}
+
+// Why an existing target is not written, if it is not: only regular files are replaced and
+// only character devices (/dev/null, a terminal) are written in place. A FIFO would hold the
+// report until some reader came, and hand it to whoever that is; a block device or a socket
+// is no report's place. In a shared folder (sticky, writable by others, as /tmp), another
+// account's file is not replaced, as the kernel refuses to open it there (protected_regular):
+// its owner chose what it holds, and would get the report back as theirs.
+std::optional<Error> refusedTarget(const std::string& path, const Place& place) {
+    const mode_t type = place.status.st_mode & S_IFMT;
+    if (type == S_IFDIR) return writeError(path, EISDIR);
+    if (type != S_IFREG && type != S_IFCHR) {
+        const char* kind = type == S_IFIFO ? "a FIFO" : type == S_IFSOCK ? "a socket"
+                           : type == S_IFBLK ? "a block device" : "no regular file";
+        return Error{path + " is " + kind + ", not a regular file; it is not written"};
+    }
+    struct stat folder {};
+    if (type == S_IFREG && ::fstat(place.folder.fd, &folder) == 0 &&
+        (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWOTH | S_IWGRP)) != 0 &&
+        place.status.st_uid != ::geteuid() && place.status.st_uid != folder.st_uid)
+        return Error{path + " belongs to another account in a shared folder; it is not replaced"};
+    return std::nullopt;
 }
 
 // The text starts with "open" whichever step failed: to its reader the file could not be opened.
@@ -389,8 +512,10 @@ std::expected<void, Error> writeFileWhole(const std::string& path, const std::st
     if (!found) return std::unexpected(found.error());
     const Place& place = *found;
     if (place.stream) return writeToDescriptor(path, *place.stream, text);
-    if (place.object.fd >= 0 && !S_ISREG(place.status.st_mode))
-        return writeInPlace(path, place, text);
+    if (place.object.fd >= 0) {
+        if (const auto refused = refusedTarget(path, place)) return std::unexpected(*refused);
+        if (S_ISCHR(place.status.st_mode)) return writeInPlace(path, place, text);
+    }
 
     Temporary temporary(place.folder.fd);
     const auto created = temporary.create(place.name);

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -205,6 +207,73 @@ TEST_F(FileWriterTest, ALinkOfAnotherAccountIsNotFollowed) {
     EXPECT_EQ(left, (std::vector<std::string>{"mine.html", "theirs"})) << "nothing written";
 }
 
+TEST_F(FileWriterTest, ALinkOfAnotherAccountInAFolderOfThePathIsNotFollowed) {
+    const auto other = nobody();
+    if (!other) GTEST_SKIP() << "needs root, to plant links as nobody";
+    // The account's folder, where it swapped its metrics folder for a link to a folder root's
+    // next login reads; and a root's link on the way that leads through such a link.
+    const fs::path bait = folder_ / "bait";
+    fs::create_directories(bait);
+    const fs::path home = folder_ / "home";
+    fs::create_directories(home);
+    ASSERT_EQ(::chown(home.c_str(), other->uid, other->gid), 0);
+    plantLink(bait, home / "metrics", *other);
+    fs::create_symlink(home, folder_ / "roots");
+
+    const struct {
+        fs::path target;
+        fs::path refused;  // the link the message names
+    } cases[] = {
+        {home / "metrics" / "tablegrowth.prom", home / "metrics"},
+        {home / "metrics" / "." / "deeper" / ".." / "tablegrowth.prom", home / "metrics"},
+        {folder_ / "roots" / "metrics" / "tablegrowth.prom", home / "metrics"},
+    };
+    for (const auto& planted : cases) {
+        SCOPED_TRACE(planted.target.string());
+        const auto written = writeFileWhole(planted.target.string(), "figures");
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error().message,
+                  planted.refused.string() + " is a symbolic link of another account; it is "
+                                             "not followed");
+    }
+    // Relative to the working folder too.
+    const fs::path before = fs::current_path();
+    fs::current_path(home);
+    const auto relative = writeFileWhole("metrics/tablegrowth.prom", "figures");
+    fs::current_path(before);
+    ASSERT_FALSE(relative.has_value());
+    EXPECT_EQ(relative.error().message,
+              "metrics is a symbolic link of another account; it is not followed");
+    EXPECT_TRUE(fs::is_empty(bait));
+    // Root's own links on the way are followed.
+    fs::create_symlink(bait, folder_ / "roots-bait");
+    ASSERT_TRUE(writeFileWhole((folder_ / "roots-bait" / "page.html").string(), "page"));
+    EXPECT_EQ(testing::fileText(bait / "page.html"), "page");
+}
+
+TEST_F(FileWriterTest, AnotherAccountsFileInASharedFolderIsNotReplaced) {
+    const auto other = nobody();
+    if (!other) GTEST_SKIP() << "needs root, to own a file as nobody";
+    const fs::path shared = folder_ / "tmp";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const fs::path theirs = shared / "report.html";
+    std::ofstream(theirs) << "theirs";
+    ASSERT_EQ(::chown(theirs.c_str(), other->uid, other->gid), 0);
+    const auto written = writeFileWhole(theirs.string(), "root's page");
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error().message,
+              theirs.string() + " belongs to another account in a shared folder; it is not "
+                                "replaced");
+    EXPECT_EQ(testing::fileText(theirs), "theirs");
+    // The process's own file there, and another's in a folder that is not shared, are.
+    const fs::path own = shared / "own.html";
+    std::ofstream(own) << "old";
+    EXPECT_TRUE(writeFileWhole(own.string(), "new").has_value());
+    ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+    EXPECT_TRUE(writeFileWhole(theirs.string(), "root's page").has_value());
+}
+
 TEST_F(FileWriterTest, LinksOfTheAccountItselfAndOfRootAreFollowed) {
     const auto other = nobody();
     if (!other) GTEST_SKIP() << "needs root, to run a write as nobody";
@@ -285,6 +354,40 @@ TEST_F(FileWriterTest, KeepsTheReplacedFilesAclAndExtendedAttributes) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST_F(FileWriterTest, KeepsTheAclWithoutProc) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, for a mount namespace without /proc";
+    const fs::path target = folder_ / "tablegrowth.prom";
+    std::ofstream(target) << "old";
+    ::chmod(target.c_str(), 0640);
+    const std::string command = "setfacl -m u:nobody:r,g::-,m::r " + target.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << "setfacl (Debian's acl) is needed";
+    const auto acl = [&] {
+        std::string value(256, '\0');
+        const ssize_t size =
+            ::getxattr(target.c_str(), "system.posix_acl_access", value.data(), value.size());
+        value.resize(size < 0 ? 0 : static_cast<size_t>(size));
+        return value;
+    };
+    const std::string before = acl();
+    ASSERT_FALSE(before.empty());
+    // A child of its own mount namespace, where an empty folder hides /proc.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            ::_exit(3);
+        ::_exit(writeFileWhole(target.string(), "new").has_value() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no mount namespace here";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testing::fileText(target), "new");
+    EXPECT_EQ(acl(), before);
+}
+
 TEST_F(FileWriterTest, ATerminatingSignalDuringTheWriteLeavesNoTemporaryFile) {
     const fs::path target = folder_ / "report.html";
     const std::string big(64 << 20, 'x');
@@ -312,7 +415,20 @@ TEST_F(FileWriterTest, ATerminatingSignalDuringTheWriteLeavesNoTemporaryFile) {
     GTEST_SKIP() << "each write finished before the signal came";
 }
 
-TEST_F(FileWriterTest, DevicesAndFifosAreWrittenAsTheyAre) {
+// Runs `write` in a child process that is ended after five seconds; its exit status, or -1
+// when it was ended (the write blocked).
+int writeWithin5Seconds(const std::function<bool()>& write) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(5);
+        ::_exit(write() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(FileWriterTest, DevicesAreWrittenAsTheyAreAndFifosRefused) {
     // A device is written, never replaced by a regular file.
     ASSERT_TRUE(writeFileWhole("/dev/null", "page").has_value());
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -321,16 +437,21 @@ TEST_F(FileWriterTest, DevicesAndFifosAreWrittenAsTheyAre) {
     EXPECT_EQ(full.error().message, "write /dev/full: No space left on device");
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 
-    // A FIFO: its reader gets the text, and it stays a FIFO.
+    // A FIFO with no reader is refused at once, and stays a FIFO.
     const fs::path fifo = folder_ / "metrics.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = testing::fileText(fifo); });
-    const auto written = writeFileWhole(fifo.string(), "through the pipe");
-    reader.join();
-    ASSERT_TRUE(written.has_value()) << written.error().message;
-    EXPECT_EQ(received, "through the pipe");
+    EXPECT_EQ(writeWithin5Seconds([&] {
+                  const auto written = writeFileWhole(fifo.string(), "figures");
+                  return !written.has_value() &&
+                         written.error().message ==
+                             fifo.string() + " is a FIFO, not a regular file; it is not written";
+              }),
+              0)
+        << "refused without blocking";
     EXPECT_TRUE(fs::is_fifo(fifo));
+    const auto folder = writeFileWhole(folder_.string(), "page");
+    ASSERT_FALSE(folder.has_value());
+    EXPECT_EQ(folder.error().message, "write " + folder_.string() + ": Is a directory");
 }
 
 TEST_F(FileWriterTest, WritersAtOnceEachReplaceTheFileWhole) {
