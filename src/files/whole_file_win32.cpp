@@ -194,6 +194,53 @@ std::expected<FileHandle, Error> heldLink(const std::string& path, const std::ws
     return link;
 }
 
+// How much of the absolute path `path` is its root, never a link of anyone's: "C:\",
+// "\\server\share\", "\\?\C:\", "\\?\UNC\server\share\". 0 when it has none known.
+size_t rootLength(std::wstring_view path) {
+    size_t at = 0;
+    if (path.starts_with(L"\\\\?\\")) at = 4;
+    if (at == 4 && path.substr(at).starts_with(L"UNC\\")) {
+        at += 4;
+    } else if (at == 0 && path.starts_with(L"\\\\")) {
+        at = 2;
+    } else {
+        return path.size() >= at + 3 && path[at + 1] == L':' && path[at + 2] == L'\\' ? at + 3
+                                                                                       : 0;
+    }
+    // A share: its server and share name.
+    for (int part = 0; part < 2; ++part) {
+        const size_t slash = path.find(L'\\', at);
+        if (slash == std::wstring_view::npos) return 0;
+        at = slash + 1;
+    }
+    return at;
+}
+
+// The folders of the absolute path `target` below its root, each held open (without sharing
+// its deletion, so that none can be renamed or swapped for a junction while the write goes
+// through it), after checking that none is a link or junction of another account: the same
+// rule as for the target itself, in every folder of the path. A refused link is named by
+// its own path.
+std::expected<std::vector<FileHandle>, Error> heldFolders(const std::wstring& target) {
+    std::vector<FileHandle> held;
+    const size_t root = rootLength(target);
+    if (root == 0) return held;
+    for (size_t at = target.find(L'\\', root); at != std::wstring::npos;
+         at = target.find(L'\\', at + 1)) {
+        const std::wstring folder = target.substr(0, at);
+        auto link = heldLink(utf8From(folder), folder);
+        if (!link) return std::unexpected(link.error());
+        if (link->isOpen()) {
+            held.push_back(std::move(*link));
+            continue;
+        }
+        FileHandle plain(openUnfollowed(folder, FILE_READ_ATTRIBUTES));
+        // A folder that cannot be held (no right to it) is still walked through by the system.
+        if (plain.isOpen()) held.push_back(std::move(plain));
+    }
+    return held;
+}
+
 // The text starts with "open" whichever step failed: to its reader the file could not be opened.
 Error openFailure(const std::string& path, DWORD error) {
     return systemError("open " + path, static_cast<int>(error));
@@ -259,6 +306,12 @@ std::expected<void, Error> writeFileWhole(const std::string& path, const std::st
             return std::unexpected(failure("write", path, error));
         }
     }
+
+    // Every folder on the way, as named and as resolved, held and checked.
+    auto named = heldFolders(absolutePath(wide));
+    if (!named) return std::unexpected(named.error());
+    auto resolved = heldFolders(target);
+    if (!resolved) return std::unexpected(resolved.error());
 
     const size_t slash = target.find_last_of(L"\\/");
     const std::wstring folder = slash == std::wstring::npos ? L"." : target.substr(0, slash);
