@@ -73,7 +73,7 @@ TEST_F(CensusTest, ClientLibraryVariablesChangeNothing) {
     EXPECT_FALSE(fs::exists(mark)) << "a plugin named in LIBMYSQL_PLUGINS was loaded";
 }
 
-TEST_F(CensusTest, NamesReachATerminalAsTextAndAPipeAsTheyAre) {
+TEST_F(CensusTest, NamesReachATerminalAsTextAndAPipeInOneLine) {
     sql({"CREATE TABLE `evil\x1b]52;c;b3duZWQ=\x07\x1b[2J\xe2\x80\xae` (id INT)"});
     ASSERT_EQ(runOn("2024-06-23").status, 0);
     // On a terminal (a pseudo-terminal that `script` gives it) and into a pipe, a day later.
@@ -86,10 +86,45 @@ TEST_F(CensusTest, NamesReachATerminalAsTextAndAPipeAsTheyAre) {
     EXPECT_NE(shown.find("map[datastat:1 " + visible + ":0]"), std::string::npos) << shown;
     EXPECT_NE(shown.find("240624-" + visible + " : [0]"), std::string::npos) << shown;
     EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+    // Into a pipe as stored, but for the controls: nothing rewinds or breaks the line.
     const std::string piped = testing::runCommand(cd + "sh run.sh | cat");
-    EXPECT_NE(piped.find("240624-evil\x1b]52;c;b3duZWQ=\x07\x1b[2J\xe2\x80\xae : [0]"),
+    EXPECT_NE(piped.find("240624-evil\\x1b]52;c;b3duZWQ=\\x07\\x1b[2J\xe2\x80\xae : [0]"),
               std::string::npos)
         << piped;
+    EXPECT_EQ(piped.find('\x1b'), std::string::npos) << piped;
+}
+
+TEST_F(CensusTest, ANameWithALineBreakForgesNoLineOfTheOutputOrTheLog) {
+    // The login may add to datastat and only insert into the second table: it is listed, and
+    // its count fails with a server message that quotes its name.
+    const std::string forged = "evil\n2024/06/24 12:00:01 all tables counted|x";
+    sql({"CREATE TABLE `" + forged + "` (id INT)", "CREATE TABLE `plain\rname` (id INT)"});
+    ASSERT_EQ(runOn("2024-06-23").status, 0);
+    const StoredRecord stored{.name = "plain\rname", .day = 240623};
+    EXPECT_TRUE(holds(records(), stored)) << "stored as it is";
+    adminExecute({"DROP USER IF EXISTS 'tg_forger'@'%'",
+                  "CREATE USER 'tg_forger'@'%' IDENTIFIED BY 'forger-Pass-1'",
+                  "GRANT SELECT, INSERT ON `" + schema_ + "`.`datastat` TO 'tg_forger'@'%'",
+                  "GRANT SELECT ON `" + schema_ + "`.`plain\rname` TO 'tg_forger'@'%'",
+                  "GRANT INSERT ON `" + schema_ + "`.`" + forged + "` TO 'tg_forger'@'%'"});
+    writeConfig("tg_forger", "forger-Pass-1");
+    const ProgramRun result = run({.fakeTime = noonOf("2024-06-24")}, "forger-Pass-1");
+    adminExecute({"DROP USER 'tg_forger'@'%'"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(std::regex_match(
+        result.err, std::regex(kStamp + "Error 1142 \\(42000\\): SELECT command denied to user "
+                                        "'tg_forger'@'[^']+' for table `" +
+                               schema_ + "`\\.`evil\\\\n2024/06/24 12:00:01 all tables "
+                                         "counted\\|x`\n")))
+        << result.err;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.starts_with("map[") || line.starts_with("240624-")) << line;
+    EXPECT_NE(result.out.find("map[datastat:2 evil\\n2024/06/24 12:00:01 all tables counted|x:0 "
+                              "plain\\rname:0]\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find('\r'), std::string::npos) << result.out;
 }
 
 TEST_F(CensusTest, OpenSslConfigurationOfTheEnvironmentIsNotLoaded) {

@@ -1,5 +1,7 @@
 #include "census/arguments.h"
 
+#include "common/one_line_text.h"
+
 namespace tablegrowth {
 
 CensusArguments readArguments(const std::vector<std::string_view>& arguments) {
@@ -39,7 +41,11 @@ std::string usageText() {
 
 std::string ignoredArgumentsMessage(const std::vector<std::string>& ignored) {
     std::string message = "arguments are ignored:";
-    for (const std::string& argument : ignored) message += " " + argument;
+    // Appended piece by piece: g++ 12 at -O3 falsely warns of overlapping copies otherwise.
+    for (const std::string& argument : ignored) {
+        message += ' ';
+        message += oneLineText(argument);
+    }
     return message;
 }
 

@@ -54,8 +54,9 @@ std::expected<void, Error> recordGrowth(Database& database, const std::string& s
     const std::string todayKey = TodayYYMMDD(today);
     const std::string yesterdayKey = YesterdayYYMMDD(today);
 
-    // On a terminal the names show as text; redirected, they are written byte for byte.
-    const NameForm names = isInteractive(Stream::Out) ? NameForm::Visible : NameForm::Stored;
+    // On a terminal the names show as text; redirected, as stored but for their controls:
+    // a name cannot break a line of the output in two.
+    const NameForm names = isInteractive(Stream::Out) ? NameForm::Visible : NameForm::OneLine;
 
     ensureGrowthTable(database);
     // Read to its end, yesterday's result is closed already when the listing starts.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/one_line_text.h"
 #include "configuration/yaml_scalar.h"
 #include "configuration/yaml_tree.h"
 
@@ -73,8 +74,9 @@ std::string quoted(std::string_view text) {
 // first 7 and "...".
 std::string shownValue(const Node& node) {
     if (node.kind != Node::Kind::Scalar) return "";
-    if (node.value.size() > 10) return " `" + node.value.substr(0, 7) + "...`";
-    return " `" + node.value + "`";
+    // Quoted in a log line: its controls escaped, so a value cannot break the line.
+    if (node.value.size() > 10) return " `" + oneLineText(node.value.substr(0, 7)) + "...`";
+    return " `" + oneLineText(node.value) + "`";
 }
 
 bool isMergeKey(const Node& key) {

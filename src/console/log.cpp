@@ -20,9 +20,11 @@ std::string formatLogEntry(const LocalDateTime& at, std::string_view message) {
 
 void logLine(std::string_view message) {
     // A message may quote names (a server's error names its table): on a terminal they show
-    // as text, and each line stays a line.
+    // as text, elsewhere with their controls escaped, and each line stays a line. What a
+    // message quotes from outside has its line feeds escaped where it is quoted.
     const std::string entry = formatLogEntry(localNow(), message);
-    writeText(Stream::Err, isInteractive(Stream::Err) ? visibleLines(entry) : entry);
+    writeText(Stream::Err,
+              isInteractive(Stream::Err) ? visibleLines(entry) : oneLineLines(entry));
 }
 
 void logFatal(std::string_view message, int status) {

@@ -13,7 +13,9 @@ namespace tablegrowth {
 std::string formatLogEntry(const LocalDateTime& at, std::string_view message);
 
 /// Writes the entry for `message`, stamped with the current local time, to standard error in
-/// one write; on a terminal with what would act shown as visible text (visibleLines).
+/// one write; on a terminal with what would act shown as visible text (visibleLines), else
+/// with its control characters escaped (oneLineLines). The line feeds of `message` are its
+/// own lines: a caller quotes outside text through oneLineText.
 void logLine(std::string_view message);
 
 /// Writes the entry for `message` like logLine, then ends the process at once with exit status

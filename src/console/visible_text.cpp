@@ -64,18 +64,35 @@ std::string visibleText(std::string_view text) {
 }
 
 std::string shownName(std::string_view name, NameForm form) {
-    return form == NameForm::Visible ? visibleText(name) : std::string(name);
+    switch (form) {
+    case NameForm::Visible:
+        return visibleText(name);
+    case NameForm::OneLine:
+        return oneLineText(name);
+    case NameForm::Stored:
+        break;
+    }
+    return std::string(name);
 }
 
-std::string visibleLines(std::string_view text) {
+namespace {
+
+// `text` with each of its lines written by `lineText`, the line feeds kept.
+std::string eachLine(std::string_view text, std::string (*lineText)(std::string_view)) {
     std::string shown;
     for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
-        shown += visibleText(text.substr(0, end));
+        shown += lineText(text.substr(0, end));
         shown += '\n';
         text.remove_prefix(end + 1);
     }
-    return shown + visibleText(text);
+    return shown + lineText(text);
 }
+
+}  // namespace
+
+std::string visibleLines(std::string_view text) { return eachLine(text, visibleText); }
+
+std::string oneLineLines(std::string_view text) { return eachLine(text, oneLineText); }
 
 std::string validUtf8(std::string_view text) {
     std::string valid;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/one_line_text.h"
+
 namespace tablegrowth {
 
 /// `text` with every character that would act rather than show written as a visible escape:
@@ -17,11 +19,15 @@ namespace tablegrowth {
 /// categories Cc, Cf, Zl and Zp.
 std::string visibleText(std::string_view text);
 
-/// How a name is written: as it is stored (to a file or a pipe, byte for byte, what logs and
-/// scripts rely on) or as visible text (to a terminal, where it must not act).
-enum class NameForm { Stored, Visible };
+/// `text` as oneLineText writes it, line by line: each line feed stays a line end.
+std::string oneLineLines(std::string_view text);
 
-/// `name` in `form`: unchanged, or as visibleText writes it.
+/// How a name is written: as it is stored (to a file or a pipe, byte for byte, what scripts
+/// rely on), in one line (the census's lines: as stored, its controls escaped by
+/// oneLineText) or as visible text (to a terminal, where it must not act).
+enum class NameForm { Stored, OneLine, Visible };
+
+/// `name` in `form`: unchanged, as oneLineText or as visibleText writes it.
 std::string shownName(std::string_view name, NameForm form);
 
 /// `text` as visibleText writes it, line by line: each line feed stays a line end (a log

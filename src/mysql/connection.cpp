@@ -3,6 +3,7 @@
 #include <errmsg.h>
 #include <string_view>
 
+#include "common/one_line_text.h"
 #include "mysql/first_packet.h"
 #include "mysql/login_methods.h"
 #include "mysql/os.h"
@@ -39,7 +40,8 @@ bool breaksConnection(unsigned code) {
 Error serverError(unsigned code, const char* sqlstate, const char* message) {
     std::string text = "Error " + std::to_string(code);
     if (sqlstate && *sqlstate) text += std::string(" (") + sqlstate + ")";
-    return {text + ": " + message, code};
+    // The server's text quotes names (a table's, a login's): one line, whatever they hold.
+    return {text + ": " + oneLineText(message), code};
 }
 
 Error loginFailure(MYSQL& mysql, const ServerAddress& address, const Opening& opening) {
@@ -94,7 +96,7 @@ StatementFailure statementFailure(Connection& connection, unsigned code, const c
         return {{"invalid connection"}, false};
     }
     if (isServerError(code)) return {serverError(code, sqlstate, message), false};
-    return {{message}, false};
+    return {{oneLineText(message)}, false};
 }
 
 std::optional<Error> unsendableLogin(const Login& login) {
