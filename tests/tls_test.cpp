@@ -206,6 +206,25 @@ TEST_F(TlsProgramTest, ATlsSettingThatCannotBeReadConnectsToNoOne) {
          "does not connect without it"},
         {login + "  ssl_ca: /etc/ca.pem\n",
          "mysql.ssl_ca is not a setting; TLS is set with tls and tls_ca"},
+        // Spellings that connected in clear: no value, beside mysql, behind an invisible
+        // character, in a later document.
+        {login + "  tls:\n", "mysql.tls has no value; it must be off or verify"},
+        {login + "  tls: ~\n", "mysql.tls has no value; it must be off or verify"},
+        {login + "  tls: # verify\n", "mysql.tls has no value; it must be off or verify"},
+        {login + "tls: verify\n",
+         "tls is not a setting at the top level; TLS is set with tls and tls_ca under mysql"},
+        {login + "  \"\\u200btls\": verify\n",
+         "mysql.\\u200btls is not a setting; TLS is set with tls and tls_ca"},
+        {login + "---\nmysql:\n  tls: verify\n",
+         "tls is written in a later YAML document, which is not read; the TLS settings go in "
+         "the first"},
+        // A !!binary key is the key it decodes to: read, and refused for its value.
+        {login + "  !!binary dGxz: Verify\n",
+         "mysql.tls is \"Verify\"; it must be off or verify"},
+        // The password, aliased into the setting, is not quoted.
+        {"mysql:\n  host: 127.0.0.1:" + std::to_string(listener.port) +
+             "\n  user: u\n  password: &p Zq9-secret-value\n  tls: *p\n",
+         "mysql.tls is not off or verify"},
     };
     std::vector<const char*> binaries = {TABLEGROWTH_BINARY};
 #ifdef TABLEGROWTH_REPORT_BINARY
@@ -223,6 +242,7 @@ TEST_F(TlsProgramTest, ATlsSettingThatCannotBeReadConnectsToNoOne) {
                       std::string::npos)
                 << run.err;
             EXPECT_FALSE(listener.wasReached()) << "a connection was opened";
+            EXPECT_EQ(run.err.find("Zq9"), std::string::npos) << run.err;
         }
     }
 }

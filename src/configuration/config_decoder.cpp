@@ -13,6 +13,7 @@
 #include "common/one_line_text.h"
 #include "configuration/yaml_scalar.h"
 #include "configuration/yaml_tree.h"
+#include "console/visible_text.h"
 
 namespace tablegrowth {
 
@@ -94,9 +95,43 @@ public:
     explicit Decoder(DecodeWork& work) : work_(work) {}
 
     void decodeRoot(const Node& root, Config& into) {
-        forEachPair(root, "Config", [&](std::string_view key, const Node& value) {
-            if (key == "mysql") decodeMysql(value, into.Mysql);
-        });
+        std::unordered_set<const Node*> seen;
+        notePasswords(root, seen);
+        forEachPair(
+            root, "Config",
+            [&](std::string_view key, const Node& value) {
+                if (key == "mysql") decodeMysql(value, into.Mysql);
+            },
+            [&](const Node& key) {
+                // The tool's TLS setting beside mysql instead of under it would be skipped in
+                // silence. Other keys there (another client's ssl) are nobody's business.
+                const std::string letters = keyLetters(keyText(key));
+                if (key.kind != Node::Kind::Scalar || (letters != "tls" && letters != "tls_ca") ||
+                    !into.Mysql.TlsProblem.empty())
+                    return;
+                into.Mysql.TlsProblem = visibleText(keyText(key)) +
+                                        " is not a setting at the top level; TLS is set with "
+                                        "tls and tls_ca under mysql";
+            });
+    }
+
+    // Whether `key` is spelled like a TLS setting (a real one or not): starting with ssl or
+    // tls in any case, once what is not an ASCII letter, digit, '_' or '-' is left out (an
+    // invisible character, a blank), so that no key that reads as one passes unseen.
+    static bool looksLikeTlsSetting(std::string_view key) {
+        const std::string letters = keyLetters(key);
+        return letters.starts_with("ssl") || letters.starts_with("tls");
+    }
+
+    // `key` as it reads: its ASCII letters (in lower case), digits, '_' and '-' alone.
+    static std::string keyLetters(std::string_view key) {
+        std::string letters;
+        for (const char c : key) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (std::isalnum(byte) || c == '_' || c == '-')
+                letters += static_cast<char>(std::tolower(byte));
+        }
+        return letters;
     }
 
 private:
@@ -118,7 +153,14 @@ private:
                 else if (key == "user") decodeText(value, mysql.User);
                 else if (key == "password") decodeText(value, mysql.Password, "mysql.password");
                 else if (key == "database") decodeText(value, mysql.Database);
-                else if (key == "tls" || key == "tls_ca") {
+                else if (key == "tls" && value.kind == Node::Kind::Scalar && isNull(value) &&
+                         checkTag(value)) {
+                    // Written but empty ("tls:", "tls: ~", a commented-out value): meant as
+                    // something, so never taken as off.
+                    if (mysql.TlsProblem.empty())
+                        mysql.TlsProblem = "mysql.tls has no value; it must be off or verify";
+                    std::erase(tlsKeysUnread, key);
+                } else if (key == "tls" || key == "tls_ca") {
                     if (decodeText(value, key == "tls" ? mysql.Tls : mysql.TlsCa))
                         std::erase(tlsKeysUnread, key);
                     else if (reason.empty())
@@ -145,20 +187,24 @@ private:
     // otherwise be skipped in silence, leaving the connection plain).
     static void noteTlsKey(const Node& key, std::vector<std::string>& unread, Mysql& mysql) {
         if (key.kind != Node::Kind::Scalar) return;
-        if (key.value == "tls" || key.value == "tls_ca") {
-            if (std::find(unread.begin(), unread.end(), key.value) == unread.end())
-                unread.push_back(key.value);
+        const std::string text = keyText(key);
+        if (text == "tls" || text == "tls_ca") {
+            if (std::find(unread.begin(), unread.end(), text) == unread.end())
+                unread.push_back(text);
             return;
         }
-        if (!looksLikeTlsSetting(key.value) || !mysql.TlsProblem.empty()) return;
-        mysql.TlsProblem = "mysql." + key.value + " is not a setting; TLS is set with tls and tls_ca";
+        if (!looksLikeTlsSetting(text) || !mysql.TlsProblem.empty()) return;
+        mysql.TlsProblem =
+            "mysql." + visibleText(text) + " is not a setting; TLS is set with tls and tls_ca";
     }
 
-    static bool looksLikeTlsSetting(std::string_view key) {
-        if (key.size() < 3) return false;
-        std::string start(key.substr(0, 3));
-        for (char& c : start) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return start == "ssl" || start == "tls";
+    // The text a scalar key stands for: a !!binary key is the key it decodes to (as for
+    // values), so that no spelling of a setting's name hides it.
+    static std::string keyText(const Node& key) {
+        if (shortTag(key.tag) == "!!binary") {
+            if (auto decoded = decodeBase64(key.value)) return std::move(*decoded);
+        }
+        return key.value;
     }
 
     // `secret` names a member whose value no message may show, the password. True when the
@@ -204,7 +250,7 @@ private:
         for (const auto& [key, value] : pairs) {
             if (!stopped.empty()) return;
             if (key->kind != Node::Kind::Scalar || !checkTag(*key)) continue;
-            visit(key->value, *value);
+            visit(keyText(*key), *value);
         }
     }
 
@@ -302,14 +348,33 @@ private:
     bool checkTag(const Node& scalar, const char* secret = nullptr) {
         if (scalar.tag.empty() || tagFitsText(scalar)) return true;
         const std::string what =
-            secret ? std::string(secret) : implicitTag(scalar.value) + shownValue(scalar);
+            secret ? std::string(secret) : implicitTag(scalar.value) + shownOrHidden(scalar);
         stop(scalar, "cannot decode " + what + " as a " + shortTag(scalar.tag));
         return false;
     }
 
+    // Notes the value of every key named password, at any depth, so that no message shows
+    // it where an alias puts it elsewhere ("mysql: *p"). Each node is looked into once.
+    void notePasswords(const Node& node, std::unordered_set<const Node*>& seen) {
+        if (!seen.insert(&node).second) return;
+        for (size_t i = 0; i < node.children.size(); ++i) {
+            const Node& child = *node.children[i];
+            if (node.kind == Node::Kind::Mapping && i % 2 == 0 && child.kind == Node::Kind::Scalar &&
+                child.value == "password" && i + 1 < node.children.size())
+                passwords_.insert(node.children[i + 1]);
+            notePasswords(child, seen);
+        }
+    }
+
+    // A scalar's text as a message shows it, unless it is a password's.
+    std::string shownOrHidden(const Node& node) const {
+        return passwords_.contains(&node) ? "" : shownValue(node);
+    }
+
     void cannotUnmarshal(const Node& node, const char* typeName) {
         problems.push_back({node.line, "line " + std::to_string(node.line) + ": cannot unmarshal " +
-                                           nodeTag(node) + shownValue(node) + " into " + typeName});
+                                           nodeTag(node) + shownOrHidden(node) + " into " +
+                                           typeName});
     }
 
     void stop(const Node& node, const std::string& problem) {
@@ -317,6 +382,7 @@ private:
     }
 
     DecodeWork& work_;
+    std::unordered_set<const Node*> passwords_;
     int mergedMappings_ = 0;
     std::size_t mergedKeyVisits_ = 0;
 };
@@ -324,8 +390,16 @@ private:
 }  // namespace
 
 std::expected<void, Error> decodeConfig(std::string_view content, Config& into, DecodeWork* work) {
-    auto document = parseFirstDocument(content, "password");
+    // A TLS setting in a later document is not read, and must not leave a plain connection.
+    auto document = parseFirstDocument(content, "password", [](std::string_view scalar) {
+        return scalar == "tls" || scalar == "tls_ca" || scalar == "ssl" ||
+               scalar.starts_with("ssl_") || scalar.starts_with("ssl-");
+    });
     if (!document) return std::unexpected(document.error());
+    if (!document->laterNoted.empty() && into.Mysql.TlsProblem.empty())
+        into.Mysql.TlsProblem = visibleText(document->laterNoted) +
+                                " is written in a later YAML document, which is not read; "
+                                "the TLS settings go in the first";
     if (!document->root) return {};
 
     DecodeWork unused;

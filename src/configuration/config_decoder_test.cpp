@@ -279,6 +279,10 @@ TEST(DecodeConfig, NoFailureShowsThePasswordOrAPartOfIt) {
         {"mysql:\n  password: {hunter2secret\n", ""},
         {"mysql:\n  password: [hunter2secret\n", ""},
         {"mysql:\n  password: hunter2: secret\n", ""},
+        // An alias puts the password where another kind of value goes.
+        {"base: {password: &p hunter2secret}\nmysql: *p\n",
+         "yaml: unmarshal errors:\n  line 1: cannot unmarshal !!str into Mysql"},
+        {"mysql: {password: &p hunter2secret, host: [*p], port: {*p : 1}}\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.yaml);
@@ -300,7 +304,28 @@ TEST(DecodeConfig, ATlsSettingThatIsNotReadIsAProblemOfTheRecord) {
         const char* problem;  // TlsProblem; empty: none
     } cases[] = {
         {"mysql:\n  user: u\n  tls: verify\n  tls_ca: /ca.pem\n", ""},
-        {"mysql:\n  tls:\n  tls_ca: ~\n", ""},
+        {"mysql:\n  tls_ca: ~\n", ""},
+        // Written without a value, or a value commented out: never taken as off.
+        {"mysql:\n  tls:\n  tls_ca: ~\n", "mysql.tls has no value; it must be off or verify"},
+        {"mysql:\n  tls: ~\n", "mysql.tls has no value; it must be off or verify"},
+        {"mysql:\n  tls: # verify\n  user: u\n",
+         "mysql.tls has no value; it must be off or verify"},
+        // Beside mysql instead of under it.
+        {"tls: verify\nmysql: {user: u}\n",
+         "tls is not a setting at the top level; TLS is set with tls and tls_ca under mysql"},
+        // A key that reads as one: behind an invisible character, or written as !!binary
+        // (which is the key it decodes to, and is read).
+        {"mysql: {\"\\u200btls\": verify}\n",
+         "mysql.\\u200btls is not a setting; TLS is set with tls and tls_ca"},
+        {"mysql: {!!binary dGxz: required}\n", ""},
+        // In a later document, which is not read.
+        {"mysql: {user: u}\n---\nmysql: {tls: verify}\n",
+         "tls is written in a later YAML document, which is not read; the TLS settings go in "
+         "the first"},
+        {"mysql: {user: u}\n---\nother: [ssl_mode]\n",
+         "ssl_mode is written in a later YAML document, which is not read; the TLS settings go "
+         "in the first"},
+        {"mysql: {user: u}\n---\nnotes: plain\n", ""},
         {"mysql:\n  user: u\n  tls:\n    mode: verify\n",
          "mysql.tls could not be read (line 4: cannot unmarshal !!map into string); the tool "
          "does not connect without it"},

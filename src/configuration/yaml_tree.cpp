@@ -46,6 +46,23 @@ const char* text(const yaml_char_t* value) {
     return value ? reinterpret_cast<const char*>(value) : nullptr;
 }
 
+// Reads the events after the first document, up to the end or a syntax error, for the first
+// scalar that `note` accepts.
+void noteLaterScalars(yaml_parser_t& parser, bool (*note)(std::string_view), std::string& noted) {
+    for (;;) {
+        Event event;
+        event.parsed = yaml_parser_parse(&parser, &event.state) != 0;
+        if (!event.parsed || event.state.type == YAML_STREAM_END_EVENT) return;
+        if (event.state.type != YAML_SCALAR_EVENT) continue;
+        const std::string_view value(text(event.state.data.scalar.value),
+                                     event.state.data.scalar.length);
+        if (note(value)) {
+            noted = value;
+            return;
+        }
+    }
+}
+
 // Builds the tree from libyaml's events; `open` holds the collections not yet ended.
 class TreeBuilder {
 public:
@@ -167,7 +184,8 @@ private:
 }  // namespace
 
 std::expected<YamlDocument, Error> parseFirstDocument(std::string_view content,
-                                                     std::string_view secretKey) {
+                                                     std::string_view secretKey,
+                                                     bool (*noteLater)(std::string_view)) {
     Parser parser;
     if (!parser.ready) return std::unexpected(Error{"yaml: out of memory"});
     yaml_parser_set_input_string(
@@ -182,6 +200,8 @@ std::expected<YamlDocument, Error> parseFirstDocument(std::string_view content,
         done = event.state.type == YAML_DOCUMENT_END_EVENT ||
                event.state.type == YAML_STREAM_END_EVENT;
         if (auto added = builder.add(event.state); !added) return std::unexpected(added.error());
+        if (done && event.state.type == YAML_DOCUMENT_END_EVENT && noteLater)
+            noteLaterScalars(parser.state, noteLater, document.laterNoted);
     }
     return document;
 }

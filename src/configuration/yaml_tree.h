@@ -29,6 +29,9 @@ struct YamlNode {
 struct YamlDocument {
     std::vector<std::unique_ptr<YamlNode>> nodes;
     const YamlNode* root = nullptr;
+    /// The first scalar of a later document that parseFirstDocument's `noteLater` accepted;
+    /// empty when none did.
+    std::string laterNoted{};
 };
 
 /// Parses the first document of `content` with libyaml; later documents are not read. The
@@ -39,7 +42,12 @@ struct YamlDocument {
 /// is "unknown anchor 'NAME' referenced", but where it stands as the value of a key named
 /// `secretKey` (in any mapping) its name is not shown: "the value of mysql.password names an
 /// unknown anchor", naming the keys that lead to it.
+/// `noteLater`, when given, is asked of each scalar's text in the documents after the first,
+/// which are read for that alone (up to their first syntax error, which is not a failure):
+/// the first it accepts is kept in `laterNoted`. A setting written in a later document is
+/// not read, but may be one that must not pass unseen.
 [[nodiscard]] std::expected<YamlDocument, Error> parseFirstDocument(
-    std::string_view content, std::string_view secretKey = {});
+    std::string_view content, std::string_view secretKey = {},
+    bool (*noteLater)(std::string_view) = nullptr);
 
 }  // namespace tablegrowth

@@ -9,9 +9,13 @@ namespace tablegrowth {
 std::expected<TlsSetting, Error> tlsSettingOf(const Login& login) {
     // A setting that could not be read may have asked for TLS: never taken as off.
     if (!login.tlsProblem.empty()) return std::unexpected(Error{login.tlsProblem});
-    if (!login.tls.empty() && login.tls != "off" && login.tls != "verify")
+    if (!login.tls.empty() && login.tls != "off" && login.tls != "verify") {
+        // An alias may have put the password here ("tls: *p"): then it is not quoted.
+        if (login.tls == login.password)
+            return std::unexpected(Error{"mysql.tls is not off or verify"});
         return std::unexpected(
             Error{"mysql.tls is \"" + login.tls + "\"; it must be off or verify"});
+    }
     if (login.tls == "off" && !login.tlsCa.empty())
         return std::unexpected(Error{"mysql.tls_ca is set but mysql.tls is off"});
     if (login.tls == "verify" || !login.tlsCa.empty())

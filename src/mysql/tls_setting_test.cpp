@@ -25,6 +25,9 @@ TEST(TlsSetting, IsReadFromTheLoginAndNeverFallsBackToPlain) {
         {{.tls = "off", .tlsCa = "/ca.pem"}, false, "", "mysql.tls_ca is set but mysql.tls is off"},
         {{.tls = "required"}, false, "", "mysql.tls is \"required\"; it must be off or verify"},
         {{.tls = "Verify"}, false, "", "mysql.tls is \"Verify\"; it must be off or verify"},
+        // An alias put the password here: not quoted.
+        {{.password = "Zq9-secret", .tls = "Zq9-secret"}, false, "",
+         "mysql.tls is not off or verify"},
         {{.tls = "verify", .tlsProblem = "mysql.ssl is not a setting"}, false, "",
          "mysql.ssl is not a setting"},
         {{.tlsProblem = "mysql.tls could not be read"}, false, "", "mysql.tls could not be read"},
