@@ -14,10 +14,12 @@ hangs up it writes a JSON report to --report and exits:
    "tls": "none" | "refused" | "ok",  with --tls-cert: whether the client asked for TLS and
                                       completed the handshake ("refused": it gave up in it)
    "login_sent": true | false,        whether the client's login packet arrived
-   "rsa": true | false | null}        whether the password came RSA-encrypted
+   "rsa": true | false | null,        whether the password came RSA-encrypted
+   "key_requested": true | false}     whether the client asked for the peer's RSA key
 
 With --tls-cert and --tls-key the greeting offers TLS, and a client that asks for it gets a
-TLS connection presenting that certificate (and its chain, when the file holds one).
+TLS connection presenting that certificate (and its chain, when the file holds one). With
+--rsa-key the SHA-2 methods use that key; a password encrypted with another key is refused.
 
 Modes:
   caching_sha2_full   caching_sha2_password, full authentication with an RSA key request
@@ -28,6 +30,7 @@ Modes:
   greet_clear         a greeting that names mysql_clear_password from the start
   greet_NAME          a greeting that names the method NAME (dialog, client_ed25519, ...)
   hangup_at_greeting  hangs up at once, before any greeting
+  tls_in_clear        with --tls-cert: answers the client's request for TLS in clear
   error_no_state      an error in place of the greeting, without SQLSTATE (as servers send it)
   error_with_state    an error in place of the greeting, with the SQLSTATE HY000
   hangup_at_login     a native greeting, then hangs up once the client has answered it
@@ -111,35 +114,44 @@ def error_packet(code, state, message):
 OK = b"\x00\x00\x00\x02\x00\x00\x00"
 
 
-def rsa_login(peer, scramble, key, request):
-    """Answers an RSA key request with the public key and decrypts the password that follows."""
-    if request not in (b"\x01", b"\x02"):
+def rsa_login(peer, scramble, key, request, report):
+    """Answers an RSA key request with the public key and decrypts the password that follows;
+    a client that has the key already sends the encrypted password at once. None where it
+    cannot be decrypted with the peer's key."""
+    if request in (b"\x01", b"\x02"):
+        report["key_requested"] = True
+        pem = key.public_key().public_bytes(serialization.Encoding.PEM,
+                                            serialization.PublicFormat.SubjectPublicKeyInfo)
+        peer.write(b"\x01" + pem)
+        encrypted = peer.read()
+    elif len(request) == key.key_size // 8:
+        encrypted = request
+    else:
         return None
-    pem = key.public_key().public_bytes(serialization.Encoding.PEM,
-                                        serialization.PublicFormat.SubjectPublicKeyInfo)
-    peer.write(b"\x01" + pem)
-    encrypted = peer.read()
-    plain = key.decrypt(encrypted, padding.OAEP(mgf=padding.MGF1(hashes.SHA1()),
-                                                algorithm=hashes.SHA1(), label=None))
+    try:
+        plain = key.decrypt(encrypted, padding.OAEP(mgf=padding.MGF1(hashes.SHA1()),
+                                                    algorithm=hashes.SHA1(), label=None))
+    except ValueError:
+        return None
     xored = bytes(b ^ scramble[i % len(scramble)] for i, b in enumerate(plain))
     return xored.rstrip(b"\x00").decode("utf-8", "replace")
 
 
-def password_answer(peer, scramble, key, answer, over_tls):
+def password_answer(peer, scramble, key, answer, over_tls, report):
     """The password and whether it came RSA-encrypted: over TLS a client sends it as it is."""
     if over_tls and answer not in (b"\x01", b"\x02"):
         return answer.rstrip(b"\x00").decode("utf-8", "replace"), False
-    return rsa_login(peer, scramble, key, answer), True
+    return rsa_login(peer, scramble, key, answer, report), True
 
 
-def serve(mode, sock, tls):
+def serve(mode, sock, tls, rsa_key=None):
     peer = Peer(sock)
     scramble = os.urandom(20).replace(b"\x00", b"\x01")
     report = {"login": "hung up", "password": None, "commands": 0, "quit": False, "tls": "none",
-              "login_sent": False, "rsa": None}
+              "login_sent": False, "rsa": None, "key_requested": False}
     # Made before the greeting only where it is needed: a server answers at once.
-    key = (rsa.generate_private_key(public_exponent=65537, key_size=2048)
-           if mode in ("caching_sha2_full", "sha256") else None)
+    key = rsa_key or (rsa.generate_private_key(public_exponent=65537, key_size=2048)
+                      if mode in ("caching_sha2_full", "sha256") else None)
     method = {"caching_sha2_full": "caching_sha2_password", "sha256": "sha256_password",
               "greet_clear": "mysql_clear_password"}.get(mode, "mysql_native_password")
     if mode.startswith("greet_") and mode != "greet_clear":
@@ -175,6 +187,12 @@ def serve(mode, sock, tls):
         # A 32-byte answer asking for TLS comes before the login, which then comes encrypted.
         if tls and len(response) == 32 and struct.unpack("<I", response[:4])[0] & CLIENT_SSL:
             report["tls"] = "refused"
+            if mode == "tls_in_clear":
+                # Answers the request for TLS as if there were none: an OK packet in clear.
+                peer.write(OK)
+                while peer.read():
+                    pass
+                return report, peer.received
             try:
                 peer.sock = tls.wrap_socket(sock, server_side=True)
             except (ssl.SSLError, OSError):
@@ -185,14 +203,17 @@ def serve(mode, sock, tls):
         if mode == "caching_sha2_full":
             peer.write(b"\x01\x04")  # perform full authentication
             report["password"], report["rsa"] = password_answer(peer, scramble, key, peer.read(),
-                                                                report["tls"] == "ok")
+                                                                report["tls"] == "ok", report)
+            if report["password"] is None:
+                peer.write(error_packet(1045, "28000", "test peer could not decrypt the password"))
+                return report, peer.received
         elif mode == "sha256":
             # The client's first answer, inside its response, is the key request itself.
             user_end = response.index(b"\x00", 32)
             length = response[user_end + 1]
             request = response[user_end + 2:user_end + 2 + length]
             report["password"], report["rsa"] = password_answer(peer, scramble, key, request,
-                                                                report["tls"] == "ok")
+                                                                report["tls"] == "ok", report)
         elif mode == "switch_clear":
             peer.write(b"\xfe" + b"mysql_clear_password\x00")
             peer.read()
@@ -228,7 +249,13 @@ def main():
                              "per statement); the report is of the first, 'clear' of all")
     parser.add_argument("--tls-cert", help="offer TLS with this certificate (PEM)")
     parser.add_argument("--tls-key", help="the certificate's key (PEM)")
+    parser.add_argument("--rsa-key", help="the RSA key of the SHA-2 login methods (PEM), "
+                                          "else one made for the connection")
     args = parser.parse_args()
+    rsa_key = None
+    if args.rsa_key:
+        with open(args.rsa_key, "rb") as pem:
+            rsa_key = serialization.load_pem_private_key(pem.read(), password=None)
     tls = None
     if args.tls_cert:
         tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -250,7 +277,7 @@ def main():
                 sys.exit("no client came")
             break
         sock.settimeout(60)
-        report, got = serve(args.mode, sock, tls)
+        report, got = serve(args.mode, sock, tls, rsa_key)
         sock.close()
         first = first or report
         received += got

@@ -33,6 +33,10 @@ struct TlsCase {
     std::string certificate{};
     std::string tls{};
     std::string tlsCa{};
+    /// The key the peer's SHA-2 methods use (a key of tests/tls/make-certificates: "server"),
+    /// and the public key file the client names as the server's.
+    std::string peerRsaKey{};
+    std::string serverPublicKey{};
 };
 
 // What the client does against the peer listening on `port`: the failure it met, or empty.
@@ -52,7 +56,10 @@ PeerRun againstPeer(const std::string& mode, const std::string& password, const 
                                 (tls.certificate.empty()
                                      ? ""
                                      : " --tls-cert " + testing::tlsFile(tls.certificate + ".pem") +
-                                           " --tls-key " + testing::tlsFile(tls.certificate + ".key"));
+                                           " --tls-key " + testing::tlsFile(tls.certificate + ".key")) +
+                                (tls.peerRsaKey.empty()
+                                     ? ""
+                                     : " --rsa-key " + testing::tlsFile(tls.peerRsaKey + ".key"));
     FILE* peer = popen(command.c_str(), "r");
     PeerRun run;
     if (!peer) return run;
@@ -81,7 +88,8 @@ PeerRun loginAgainstPeer(const std::string& mode, const std::string& password,
                                 .host = "127.0.0.1:" + std::to_string(port),
                                 .database = "shop",
                                 .tls = tls.tls,
-                                .tlsCa = tls.tlsCa});
+                                .tlsCa = tls.tlsCa,
+                                .serverPublicKey = tls.serverPublicKey});
         auto outcome = database.query("SELECT 1");
         return outcome ? std::string() : outcome.error().message;
     });
@@ -101,6 +109,40 @@ TEST(LoginMethods, Sha2MethodsSendThePasswordRsaEncryptedWithTheServersKey) {
             << run.report;
         EXPECT_NE(run.report.find("\"clear\": false"), std::string::npos) << run.report;
     }
+}
+
+TEST(LoginMethods, WithTheServersKeyGivenThePasswordGoesOnlyToItsHolder) {
+    const std::string password = "for-the-key-holder-7";
+    // The peer's key is server.key; the client names its public key, or another.
+    const PeerRun own = loginAgainstPeer(
+        "caching_sha2_full", password,
+        {.peerRsaKey = "server", .serverPublicKey = testing::tlsFile("server-public.pem")});
+    ASSERT_NE(own.port, 0);
+    EXPECT_EQ(own.error, "Error 1105 (HY000): test peer answers no commands");
+    EXPECT_NE(own.report.find("\"password\": \"" + password + "\""), std::string::npos)
+        << own.report;
+    EXPECT_NE(own.report.find("\"key_requested\": false"), std::string::npos) << own.report;
+
+    const PeerRun other = loginAgainstPeer(
+        "caching_sha2_full", password,
+        {.peerRsaKey = "server", .serverPublicKey = testing::tlsFile("self-signed-public.pem")});
+    ASSERT_NE(other.port, 0);
+    EXPECT_EQ(other.error, "Error 1045 (28000): test peer could not decrypt the password");
+    EXPECT_NE(other.report.find("\"password\": null"), std::string::npos) << other.report;
+    EXPECT_NE(other.report.find("\"key_requested\": false"), std::string::npos) << other.report;
+    EXPECT_NE(other.report.find("\"clear\": false"), std::string::npos) << other.report;
+
+    // A key file the library could not read would make it ask the peer after all: it fails
+    // before any connection.
+    Database missing(Login{.user = "census",
+                           .password = password,
+                           .host = "127.0.0.1:1",
+                           .serverPublicKey = testing::tlsFile("missing-public.pem")});
+    const auto refused = missing.query("SELECT 1");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "connect to 127.0.0.1:1: cannot read " +
+                                           testing::tlsFile("missing-public.pem") +
+                                           " (mysql.server_public_key)");
 }
 
 TEST(LoginMethods, OtherMethodsAreRefusedBeforeThePasswordLeaves) {
@@ -216,6 +258,18 @@ TEST(TlsLogin, AServerThatCannotProveItselfGetsNoLogin) {
         EXPECT_NE(run.report.find("\"login_sent\": false"), std::string::npos) << run.report;
         EXPECT_NE(run.report.find("\"clear\": false"), std::string::npos) << run.report;
     }
+}
+
+TEST(TlsLogin, APeerThatAnswersTheTlsRequestInClearIsNamedSo) {
+    const PeerRun run = loginAgainstPeer(
+        "tls_in_clear", "never-sent-1618",
+        {.certificate = "server", .tls = "verify", .tlsCa = testing::tlsFile("ca.pem")});
+    ASSERT_NE(run.port, 0);
+    EXPECT_EQ(run.error, "connect to 127.0.0.1:" + std::to_string(run.port) +
+                             ": the server answered the request for TLS in clear (TLS: wrong "
+                             "version number)");
+    EXPECT_NE(run.report.find("\"login_sent\": false"), std::string::npos) << run.report;
+    EXPECT_NE(run.report.find("\"clear\": false"), std::string::npos) << run.report;
 }
 
 // caching_sha2_password sends the password as it is inside TLS. The client library's

@@ -14,6 +14,10 @@ struct Mysql {
     std::string Database{};  ///< key `database`: the schema counted, which also holds `datastat`
     std::string Tls{};       ///< key `tls`: "off" (or empty) for a plain connection, "verify"
     std::string TlsCa{};     ///< key `tls_ca`: a PEM file of the CA that signs the server's certificate
+    /// key `server_public_key`: a PEM file of the server's RSA public key, which the SHA-2
+    /// login methods encrypt the password with on a plain connection (instead of a key the
+    /// server sends)
+    std::string ServerPublicKey{};
     /// Why the TLS settings cannot be taken as the file means them, empty when they can: a
     /// `tls` or `tls_ca` that is there but was not read as a text ("mysql.tls could not be
     /// read (line 7: cannot unmarshal !!map into string); the tool does not connect without

@@ -153,6 +153,7 @@ private:
                 else if (key == "user") decodeText(value, mysql.User);
                 else if (key == "password") decodeText(value, mysql.Password, "mysql.password");
                 else if (key == "database") decodeText(value, mysql.Database);
+                else if (key == "server_public_key") decodeText(value, mysql.ServerPublicKey);
                 else if (key == "tls" && value.kind == Node::Kind::Scalar && isNull(value) &&
                          checkTag(value)) {
                     // Written but empty ("tls:", "tls: ~", a commented-out value): meant as

@@ -9,6 +9,7 @@ Login loginFrom(const Mysql& settings) {
                  .database = settings.Database,
                  .tls = settings.Tls,
                  .tlsCa = settings.TlsCa,
+                 .serverPublicKey = settings.ServerPublicKey,
                  .tlsProblem = settings.TlsProblem};
 }
 

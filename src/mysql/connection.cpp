@@ -107,7 +107,8 @@ std::optional<Error> unsendableLogin(const Login& login) {
                  {login.user, "mysql.user"},
                  {login.password, "mysql.password"},
                  {login.database, "mysql.database"},
-                 {login.tlsCa, "mysql.tls_ca"}};
+                 {login.tlsCa, "mysql.tls_ca"},
+                 {login.serverPublicKey, "mysql.server_public_key"}};
     for (const auto& [text, member] : texts) {
         if (text.find('\0') != std::string::npos)
             return Error{std::string(member) + " holds a NUL character"};
@@ -139,7 +140,13 @@ std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& lo
         return std::unexpected(Error{"connect to " + address.shown + ": " + tls.error().message});
     // The library would only say "no such file", naming neither the file nor the setting.
     if (!tls->caFile.empty()) {
-        if (const auto unreadable = unreadableCaFile(tls->caFile))
+        if (const auto unreadable = unreadableSettingFile(tls->caFile, "mysql.tls_ca"))
+            return std::unexpected(Error{"connect to " + address.shown + ": " + *unreadable});
+    }
+    // A key file the library cannot read it takes for none, and asks the server for its key.
+    if (!login.serverPublicKey.empty()) {
+        if (const auto unreadable =
+                unreadableSettingFile(login.serverPublicKey, "mysql.server_public_key"))
             return std::unexpected(Error{"connect to " + address.shown + ": " + *unreadable});
     }
 
@@ -193,6 +200,11 @@ std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& lo
             options.push_back(
                 {MYSQL_OPT_SSL_CAPATH, system.folder.c_str(), "MYSQL_OPT_SSL_CAPATH"});
     }
+    // The SHA-2 methods encrypt the password with this key rather than with whatever key the
+    // peer at the address sends; a file that holds no RSA public key fails the login.
+    if (!login.serverPublicKey.empty())
+        options.push_back({MYSQL_SERVER_PUBLIC_KEY, login.serverPublicKey.c_str(),
+                           "MYSQL_SERVER_PUBLIC_KEY"});
     if (auto applied = applyOptions(mysql, options, address.shown); !applied)
         return std::unexpected(applied.error());
 

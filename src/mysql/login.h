@@ -13,6 +13,9 @@ struct Login {
     std::string database{};  ///< default schema named at login; none when empty
     std::string tls{};       ///< "off" or empty: a plain connection; "verify": TLS, verified
     std::string tlsCa{};     ///< a PEM file of CAs to verify with instead of the system's
+    /// A PEM file of the server's RSA public key: without TLS the SHA-2 methods encrypt the
+    /// password with it and never ask the server for a key. Empty: the server's own key.
+    std::string serverPublicKey{};
     /// Why the TLS settings could not be read as written; when set, no connection is made.
     std::string tlsProblem{};
 };

@@ -23,13 +23,14 @@ std::expected<TlsSetting, Error> tlsSettingOf(const Login& login) {
     return TlsSetting{};
 }
 
-std::optional<std::string> unreadableCaFile(const std::string& path) {
+std::optional<std::string> unreadableSettingFile(const std::string& path, const char* member) {
     // Checked before it is opened: opening a FIFO to read waits for a writer, for ever.
+    const std::string named = "cannot read " + path + " (" + member + ")";
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return "cannot read " + path + " (mysql.tls_ca): it is not a regular file";
+        return named + ": it is not a regular file";
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return "cannot read " + path + " (mysql.tls_ca)";
+    if (!file) return named;
     std::fclose(file);
     return std::nullopt;
 }
@@ -45,6 +46,11 @@ Error tlsFailure(std::string_view message, std::string_view host, std::string_vi
     if (message.starts_with("Validation of SSL server certificate failed") ||
         message.find("CERT_E_CN_NO_MATCH") != std::string_view::npos)
         return {where + "the server's certificate does not match " + std::string(host)};
+    // OpenSSL's word for a first answer that is no TLS record at all: the peer offered TLS in
+    // its greeting, then answered the request for it in clear.
+    if (message.find("wrong version number") != std::string_view::npos)
+        return {where + "the server answered the request for TLS in clear (TLS: " +
+                std::string(message) + ")"};
     return {where + "TLS: " + std::string(message)};
 }
 

@@ -28,15 +28,16 @@ struct TlsSetting {
 /// but mysql.tls is off".
 [[nodiscard]] std::expected<TlsSetting, Error> tlsSettingOf(const Login& login);
 
-/// Why the CA file at `path` cannot be used, nullopt when it can: "cannot read PATH
-/// (mysql.tls_ca)" when it cannot be opened for reading as the client library opens it,
-/// "cannot read PATH (mysql.tls_ca): it is not a regular file" for a FIFO, a device or a
-/// folder (never opened).
-std::optional<std::string> unreadableCaFile(const std::string& path);
+/// Why the file at `path` that the setting `member` names cannot be used, nullopt when it
+/// can: "cannot read PATH (mysql.tls_ca)" when it cannot be opened for reading as the client
+/// library opens it, "cannot read PATH (mysql.tls_ca): it is not a regular file" for a FIFO,
+/// a device or a folder (never opened).
+std::optional<std::string> unreadableSettingFile(const std::string& path, const char* member);
 
 /// The failure of a TLS step while connecting to `shown` (host:port), as the operator can act
-/// on it, from the client library's `message` of its TLS error: the server offers no TLS, its
-/// certificate does not match `host`, or does not verify (and why).
+/// on it, from the client library's `message` of its TLS error: the server offers no TLS,
+/// answers the request for it in clear, its certificate does not match `host`, or does not
+/// verify (and why).
 [[nodiscard]] Error tlsFailure(std::string_view message, std::string_view host,
                                std::string_view shown);
 
