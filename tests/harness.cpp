@@ -67,4 +67,17 @@ void SchemaTest::sql(const std::vector<std::string>& statements) {
     }
 }
 
+ProgramRun SchemaTest::censusAt(const std::string& moment, const fs::path& folder) {
+    Database admin(adminLogin(schema_));
+    std::string before = "0";
+    if (auto rows = admin.query("SELECT COALESCE(MAX(_id), 0) FROM datastat")) {
+        if (rows->next().value_or(false)) before = rows->text(0).value_or("0");
+    }
+    const ProgramRun run = runProgram(TABLEGROWTH_BINARY, folder, {.fakeTime = moment});
+    const auto pinned =
+        admin.execute("UPDATE datastat SET _time = ? WHERE _id > ?", {moment, before});
+    EXPECT_TRUE(pinned.has_value() || run.status != 0) << pinned.error().message;
+    return run;
+}
+
 }  // namespace tablegrowth::testing

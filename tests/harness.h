@@ -52,6 +52,12 @@ protected:
     /// error.
     void sql(const std::vector<std::string>& statements);
 
+    /// Runs the census in `folder` (its app.yml written) at the faked local time `moment`
+    /// ("2026-12-03 00:30:00"), then gives the records it stored that moment as their `_time`,
+    /// as a census on that day would have stored them: the server's clock is not faked, and
+    /// would put them after a report faked to the same day.
+    ProgramRun censusAt(const std::string& moment, const std::filesystem::path& folder);
+
     std::string schema_;
     std::filesystem::path folder_;
 

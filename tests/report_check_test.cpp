@@ -93,6 +93,50 @@ TEST_F(CheckTest, EachStatusAsACheckRunnerReadsIt) {
         << incomplete.line;
 }
 
+TEST_F(CheckTest, LaidRecordsNeitherSilenceNorSwampIt) {
+    recordTwoDays("orders", 10000, 10500);
+    // The census's login may insert into datastat: a record of the year 9999, and names by
+    // the thousand that are no table.
+    adminExecute({"INSERT INTO `" + schema_ + "`.datastat (_catalog, _name, _count, _intday, "
+                  "_time) VALUES ('" + schema_ + "', 'orders', 1, 261207, '9999-12-31 23:59:59')",
+                  "INSERT INTO `" + schema_ + "`.datastat (_catalog, _name, _count, _intday, "
+                  "_time) SELECT '" + schema_ + "', CONCAT('made_', seq), seq, 261207, "
+                  "'2026-12-07 12:00:00' FROM `" + schema_ + "`.seq_1_to_3000"});
+    const std::string moment = "2026-12-09 18:00:00";
+    const ProgramRun checked = runProgram(TABLEGROWTH_REPORT_BINARY, folder_,
+                                          {.arguments = "--check", .fakeTime = moment});
+    EXPECT_EQ(checked.status, 2) << checked.out;
+    EXPECT_TRUE(checked.out.starts_with(
+        "TABLEGROWTH CRITICAL - no census since 2026-12-07 12:00, 54 hours ago; "))
+        << checked.out;
+    EXPECT_NE(checked.err.find("1 record of datastat stored after now (the latest: orders at "
+                               "9999-12-31 23:59):\nno census has stored those yet"),
+              std::string::npos)
+        << checked.err;
+    EXPECT_NE(checked.err.find("2000 more names recorded in datastat are no tables of " + schema_ +
+                               " now (dropped, or records made by hand):\nthe report shows the "
+                               "first 1000 of them by name only"),
+              std::string::npos)
+        << checked.err;
+
+    // The figures: series of the tables alone, and a drop's for the names kept.
+    const ProgramRun figures =
+        runProgram(TABLEGROWTH_REPORT_BINARY, folder_,
+                   {.arguments = "--prometheus figures.prom", .fakeTime = moment});
+    ASSERT_EQ(figures.status, 0) << figures.err;
+    const std::string text = testing::fileText(folder_ / "figures.prom");
+    EXPECT_NE(text.find("tablegrowth_table_rows{server="), std::string::npos);
+    std::istringstream lines(text);
+    std::size_t made = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("table=\"made_") == std::string::npos) continue;
+        ++made;
+        EXPECT_TRUE(line.starts_with("tablegrowth_table_dropped_last_seen_timestamp_seconds{"))
+            << line;
+    }
+    EXPECT_EQ(made, 1000u);
+}
+
 TEST_F(CheckTest, WhatCannotBeCheckedIsUnknown) {
     // No datastat yet.
     const Checked empty = check("");

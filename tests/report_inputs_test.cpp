@@ -57,14 +57,16 @@ TEST_F(ReportTest, NamesStayReadableAndLinesFitTheTerminal) {
             ASSERT_TRUE(insertRecord(admin, {.schema = schema_,
                                              .name = names[i],
                                              .count = 1000 * static_cast<std::int64_t>(i) + d * d,
-                                             .day = day})
+                                             .day = day,
+                                             .storedAt = localMoment(day, 9)})
                             .has_value());
         // One the last census missed: the longest mark.
         if (d < 22) {
             ASSERT_TRUE(insertRecord(admin, {.schema = schema_,
                                              .name = "icinga_statehistory_long_retention_archive",
                                              .count = 1234567,
-                                             .day = day})
+                                             .day = day,
+                                             .storedAt = localMoment(day, 9)})
                             .has_value());
         }
     }

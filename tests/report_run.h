@@ -112,7 +112,7 @@ protected:
         const fs::path folder = folder_ / "census";
         fs::create_directories(folder);
         writeAppYml(folder, settings());
-        return runProgram(TABLEGROWTH_BINARY, folder, {.fakeTime = moment});
+        return censusAt(moment, folder);
     }
 
     ProgramRun report(const std::string& arguments) {

@@ -25,8 +25,7 @@ protected:
     }
 
     void census(const std::string& day) {
-        const ProgramRun run =
-            runProgram(TABLEGROWTH_BINARY, folder_, {.fakeTime = day + " 09:00:00"});
+        const ProgramRun run = censusAt(day + " 09:00:00", folder_);
         ASSERT_EQ(run.status, 0) << run.err;
     }
 };

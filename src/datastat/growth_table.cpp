@@ -69,9 +69,10 @@ constexpr std::string_view kReadLastRecordsBefore =
 #undef TABLEGROWTH_DAY_AND_ID
 #undef TABLEGROWTH_RECORD_COLUMNS
 
+// Compared as Unix seconds: FROM_UNIXTIME, like UNIX_TIMESTAMP, ends in 2038.
 constexpr std::string_view kReadNewestRecordTime =
-    "SELECT " TABLEGROWTH_UNIX_SECONDS("`newest`")
-    " FROM (SELECT MAX(`_time`) AS `newest` FROM `datastat` WHERE `_catalog` = ?) AS `times`";
+    "SELECT COALESCE(MAX(`seconds`), 0) FROM (SELECT " TABLEGROWTH_UNIX_SECONDS("`_time`")
+    " AS `seconds` FROM `datastat` WHERE `_catalog` = ?) AS `times` WHERE `seconds` <= ?";
 #undef TABLEGROWTH_UNIX_SECONDS
 
 // The columns of both, by position, and how a failure names them.
@@ -187,8 +188,9 @@ std::expected<void, Error> readLastRecordsBefore(Database& database, const std::
 }
 
 std::expected<std::int64_t, Error> readNewestRecordTime(Database& database,
-                                                        const std::string& schema) {
-    auto rows = database.query(kReadNewestRecordTime, {schema});
+                                                        const std::string& schema,
+                                                        std::int64_t notAfter) {
+    auto rows = database.query(kReadNewestRecordTime, {schema, notAfter});
     if (!rows) return std::unexpected(rows.error());
     auto found = rows->next();
     if (!found) return std::unexpected(found.error());

@@ -66,10 +66,11 @@ void ensureGrowthTable(Database& database);
     Database& database, const std::string& schema, Day day,
     const std::function<void(GrowthRecord&&)>& take);
 
-/// The latest `_time` of the records of `schema`, as Unix seconds; 0 when it has none. Only
-/// reads (one pass over the table).
+/// The latest `_time` of the records of `schema` that is no later than `notAfter` (Unix
+/// seconds), as Unix seconds; 0 when it has none. Only reads (one pass over the table).
 [[nodiscard]] std::expected<std::int64_t, Error> readNewestRecordTime(Database& database,
-                                                                      const std::string& schema);
+                                                                      const std::string& schema,
+                                                                      std::int64_t notAfter);
 
 /// A table comment as `_comment` can hold it: its first 64 characters (never half of one),
 /// with every character outside the Basic Multilingual Plane, which the table's character

@@ -130,10 +130,7 @@ CheckResult checkReport(const GrowthSummary& summary, std::int64_t now, const Ch
     });
     CheckResult result;
     result.status = findings.empty() ? CheckStatus::Ok : findings.front().status;
-    const LocalDateTime last = localTimeOf(summary.newestRecordAt);
-    char lastText[32];
-    std::snprintf(lastText, sizeof lastText, "%04d-%02d-%02d %02d:%02d", last.year, last.month,
-                  last.day, last.hour, last.minute);
+    const std::string lastText = minuteText(localTimeOf(summary.newestRecordAt));
     std::string what;
     for (const Finding& finding : findings) what += finding.text + "; ";
     what += schema + ": " + tablesText(summary.tableCount) + ", " + rowsText(summary.totalRows) +

@@ -229,6 +229,37 @@ TEST(HistoryBuilder, TheRecordWithTheHighestIdWinsWhateverTheOrderOfTheRows) {
     EXPECT_EQ(history.newestRecordAt, 1009);
 }
 
+TEST(HistoryBuilder, RecordsNoCensusStoredAreLeftOutAndCounted) {
+    // Laid by a login that may insert into datastat: a time in the future, and names that
+    // are no table of the schema, in any order.
+    const CatalogTables tablesNow{{"orders", {}}, {"late", {}}, {"datastat", {}}};
+    HistoryBuilder builder("shop", day(261201), day(261207),
+                           {.tablesNow = &tablesNow, .mostGoneNames = 3, .storedNoLaterThan = 5000});
+    std::int64_t id = 0;
+    auto add = [&](const std::string& name, std::int64_t storedAt, int key = 261207) {
+        builder.add({.id = ++id, .schema = "shop", .name = name, .count = 1, .day = day(key),
+                     .storedAt = storedAt});
+    };
+    add("orders", 4000);
+    add("orders", 253402300799);  // 9999-12-31 23:59:59
+    add("late", 99999);
+    for (const char* name : {"made_9", "made_2", "made_7", "made_1", "made_8", "made_3"})
+        add(name, 3000);
+    add("made_9", 3000, 261206);  // a name left out stays out, and counts once
+    add("made_1", 3000, 261206);
+    const History history = builder.finish();
+    EXPECT_EQ(history.futureRecords, 2);
+    EXPECT_EQ(history.latestFutureName, "orders");
+    EXPECT_EQ(history.latestFutureAt, 253402300799);
+    EXPECT_EQ(history.newestRecordAt, 4000) << "a record from the future is not the newest";
+    std::vector<std::string> kept;
+    for (const auto& [name, table] : history.tables) kept.push_back(name);
+    EXPECT_EQ(kept, (std::vector<std::string>{"late", "made_1", "made_2", "made_3", "orders"}));
+    EXPECT_EQ(history.tables.at("orders").days.back().count, 1) << "its count is kept";
+    EXPECT_EQ(history.tables.at("made_1").days.size(), 2u);
+    EXPECT_EQ(history.goneNamesLeftOut, 3u);  // made_7, made_8, made_9
+}
+
 TEST(DateText, IsTheIsoDate) {
     EXPECT_EQ(dateText(day(240229)), "2024-02-29");
     EXPECT_EQ(dateText(day(90105)), "2009-01-05");

@@ -4,6 +4,7 @@
 // `datastat`.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -58,6 +59,17 @@ struct History {
     /// of the schema where the window has none (loadHistory); 0 when there is none.
     std::int64_t newestRecordAt = 0;
     std::int64_t otherSchemasRecords = 0;  ///< records of other schemas, left out
+    /// Records stored after the moment the report was made (beyond a few minutes for the
+    /// clocks of two machines): no census has stored those yet, so their times never count
+    /// as the newest (their counts are kept). The latest of them, its table and `_time`, for
+    /// the warning that names it.
+    std::int64_t futureRecords = 0;
+    std::string latestFutureName{};
+    std::int64_t latestFutureAt = 0;
+    /// Names recorded in the window that are no table of the schema now (dropped tables, or
+    /// records made by hand), beyond the first HistoryLimits::mostGoneNames of them by name,
+    /// which alone are kept; only where the catalog told the tables.
+    std::size_t goneNamesLeftOut = 0;
     bool hasRecordsBefore = false;         ///< whether any table was recorded before the window
     /// The schema's base tables now, as the catalog lists them, with their sizes and keys;
     /// nullopt where the report's login cannot see them all (catalog/base_tables.h), and a
@@ -65,14 +77,28 @@ struct History {
     std::optional<CatalogTables> tablesNow;
 };
 
+/// What a HistoryBuilder keeps of records that no census of the schema's tables stored.
+struct HistoryLimits {
+    /// The schema's base tables now, where the catalog told them: a name that is none of
+    /// them is kept only among the first `mostGoneNames` such names by name. Null: every name
+    /// may be a table.
+    const CatalogTables* tablesNow = nullptr;
+    std::size_t mostGoneNames = 1000;
+    /// Records stored later than this (Unix seconds) are not taken for the newest census.
+    std::int64_t storedNoLaterThan = INT64_MAX;
+};
+
 /// Builds the History of `schema` from records given in any order, in one pass: per table and
-/// day the record with the highest id wins. Memory grows with tables × days, not with records.
+/// day the record with the highest id wins. Memory grows with tables × days, not with records,
+/// and with the catalog's tables, not with names that are none (beyond a few bytes a name).
 class HistoryBuilder {
 public:
-    HistoryBuilder(std::string schema, Day firstDay, Day lastDay);
+    HistoryBuilder(std::string schema, Day firstDay, Day lastDay, HistoryLimits limits = {});
 
     /// Takes one record. A record of another schema is counted and left out; one after the
-    /// window is left out; one before the window counts as the table's last record before it
+    /// window is left out; one stored after HistoryLimits::storedNoLaterThan is counted, and
+    /// its time is not taken for the newest; one of a name that is no table now, beyond the limit, is counted by name and
+    /// left out; one before the window counts as the table's last record before it
     /// when its day is the latest so far (its id the highest, that day).
     void add(const GrowthRecord& record);
 
@@ -98,12 +124,24 @@ private:
         std::vector<Entry> days;  ///< by day, ascending, one per day
         std::optional<Entry> before;
     };
+    // Whether a record of `name` is kept: it is a table now, or among the first gone names.
+    bool keeps(const std::string& name);
+    void leaveOut(const std::string& name);
+
     std::string schema_;
     Day firstDay_;
     Day lastDay_;
+    HistoryLimits limits_;
     std::map<std::string, Table> tables_;
     std::int64_t newestRecordAt_ = 0;
     std::int64_t otherSchemasRecords_ = 0;
+    std::int64_t futureRecords_ = 0;
+    std::string latestFutureName_;
+    std::int64_t latestFutureAt_ = 0;
+    /// The gone names kept, and the hashes of those left out (repeats removed at the end).
+    std::set<std::string> goneNames_;
+    std::vector<std::uint64_t> leftOutNames_;
+    std::size_t leftOutUnique_ = 0;
 };
 
 }  // namespace tablegrowth

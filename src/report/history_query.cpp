@@ -6,9 +6,16 @@
 namespace tablegrowth {
 
 std::expected<StoredHistory, Error> loadHistory(Database& database, const std::string& schema,
-                                                Day firstDay, Day lastDay) {
+                                                Day firstDay, Day lastDay, std::int64_t now) {
     StoredHistory stored;
-    HistoryBuilder builder(schema, firstDay, lastDay);
+    // First, so that records of names that are no table (made by hand by the million) cost
+    // next to nothing.
+    auto tablesNow = currentBaseTables(database, schema);
+    if (!tablesNow) return std::unexpected(tablesNow.error());
+    const std::int64_t latest = now + kClockSlackSeconds;
+    HistoryBuilder builder(schema, firstDay, lastDay,
+                           {.tablesNow = *tablesNow ? &**tablesNow : nullptr,
+                            .storedNoLaterThan = latest});
     const auto take = [&](GrowthRecord&& record) { builder.add(record); };
     auto read = readRecords(database, firstDay, lastDay, take);
     if (read && builder.needsRecordsBefore()) {
@@ -22,12 +29,10 @@ std::expected<StoredHistory, Error> loadHistory(Database& database, const std::s
     stored.history = builder.finish();
     if (stored.tableExists && stored.history.newestRecordAt == 0) {
         // A census that stopped long ago still says when it last ran.
-        auto newest = readNewestRecordTime(database, schema);
+        auto newest = readNewestRecordTime(database, schema, latest);
         if (!newest) return std::unexpected(newest.error());
         stored.history.newestRecordAt = *newest;
     }
-    auto tablesNow = currentBaseTables(database, schema);
-    if (!tablesNow) return std::unexpected(tablesNow.error());
     stored.history.tablesNow = std::move(*tablesNow);
     return stored;
 }

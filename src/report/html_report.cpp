@@ -154,6 +154,15 @@ std::string changeClass(std::int64_t change) {
     return change > 0 ? " up" : change < 0 ? " down" : "";
 }
 
+// The row that closes a list of `listed` tables cut at `most`: how many more there are.
+std::string moreRow(std::size_t listed, std::size_t most) {
+    if (listed <= most) return "";
+    const std::size_t more = listed - most;
+    return "<tr class=\"more\"><td class=\"name\" colspan=\"10\">and " +
+           groupedNumber(static_cast<std::int64_t>(more)) + (more == 1 ? " more table" : " more tables") +
+           " (--csv lists every one)</td></tr>\n";
+}
+
 std::string tableRow(const GrowthSummary& summary, const TableGrowth& table) {
     const std::string lastChange = table.lastChange ? signedNumber(*table.lastChange) : "";
     // A size where the catalog tells sizes.
@@ -262,21 +271,26 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
     html += "</section>\n<div class=\"scroll\"><table id=\"growth\" class=\"tables\">";
     html += tableHead(summary);
     html += "<tbody>\n";
+    const std::size_t most = std::max(top, kMostListedTables);
     std::vector<const TableGrowth*> unchanged;
+    std::size_t changed = 0;
     for (const TableGrowth& table : summary.tables) {
         if (isUnchanged(table)) {
             unchanged.push_back(&table);
-            continue;
+        } else if (++changed <= most) {
+            html += tableRow(summary, table);
         }
-        html += tableRow(summary, table);
     }
+    html += moreRow(changed, most);
     html += "</tbody></table></div>\n";
     if (!unchanged.empty()) {
         html += "<details id=\"unchanged\"><summary>" + std::to_string(unchanged.size()) +
                 " unchanged tables</summary><div class=\"scroll\"><table class=\"tables\">";
         html += tableHead(summary);
         html += "<tbody>\n";
-        for (const TableGrowth* table : unchanged) html += tableRow(summary, *table);
+        for (std::size_t i = 0; i < unchanged.size() && i < most; ++i)
+            html += tableRow(summary, *unchanged[i]);
+        html += moreRow(unchanged.size(), most);
         html += "</tbody></table></div></details>\n";
     }
     if (summary.recordTable)

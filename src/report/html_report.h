@@ -18,8 +18,12 @@ namespace tablegrowth {
 /// census, broken where a census is missing; charts of the `top` tables of biggest change;
 /// then one row per table (rows, change over the window and at its last census, per day,
 /// percent, an inline sparkline, its mark), the unchanged ones folded in a <details>; the
-/// incomplete census days and `datastat` apart. Names and comments are isolated (<bdi>) and
-/// shown as visibleText makes them.
+/// incomplete census days and `datastat` apart. Each of the two lists holds at most
+/// kMostListedTables rows (or `top`, where that is more), then a row "and 999,990 more
+/// tables (--csv lists every one)": a datastat with a million names makes no page of a
+/// gigabyte. Names and comments are isolated (<bdi>) and shown as visibleText makes them.
+inline constexpr std::size_t kMostListedTables = 1000;
+
 std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64_t madeAt,
                        const std::string& lateNote = "");
 

@@ -41,6 +41,34 @@ TEST(HtmlReport, ShowsSizesAndLimitsWhereTheCatalogTellsThem) {
         << page;
 }
 
+TEST(HtmlReport, ListsABoundedNumberOfTables) {
+    // Names by the thousand, each grown once and once unchanged: the page lists the first
+    // of each kind and says how many more there are.
+    HistoryBuilder builder("shop", dayOf(2026, 12, 1), dayOf(2026, 12, 2));
+    std::int64_t id = 0;
+    const std::size_t each = kMostListedTables + 5;
+    for (std::size_t i = 0; i < each; ++i) {
+        for (const auto& [prefix, grown] : {std::pair{"grown_", 1}, {"still_", 0}}) {
+            const std::string name = prefix + std::to_string(i);
+            builder.add({.id = ++id, .schema = "shop", .name = name, .count = 10,
+                         .day = dayOf(2026, 12, 1)});
+            builder.add({.id = ++id, .schema = "shop", .name = name, .count = 10 + grown,
+                         .day = dayOf(2026, 12, 2)});
+        }
+    }
+    const std::string page = htmlReport(summarize(builder.finish()), 20, 1796050000);
+    std::size_t rows = 0;
+    for (std::size_t at = page.find("<tr><td class=\"name\">"); at != std::string::npos;
+         at = page.find("<tr><td class=\"name\">", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 2 * kMostListedTables);
+    const std::string more = "<tr class=\"more\"><td class=\"name\" colspan=\"10\">and 5 more "
+                             "tables (--csv lists every one)</td></tr>";
+    const std::size_t first = page.find(more);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(page.find(more, first + 1), std::string::npos) << "the unchanged list too";
+}
+
 TEST(HtmlEscaped, WritesMarkupCharactersAsReferences) {
     EXPECT_EQ(htmlEscaped("<b>&\"'"), "&lt;b&gt;&amp;&quot;&#39;");
 }

@@ -52,8 +52,13 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
         for (std::size_t i = 0; i < summary.tables.size() && i < *options.topTables; ++i)
             written->insert(summary.tables[i].name);
     }
+    // Where the catalog tells the tables, a name that is none of them (dropped, or records
+    // made by hand, by the million) gets no series of its own but its drop's.
     const auto isWritten = [&](const std::string& name) {
         return !written || written->contains(name);
+    };
+    const auto isTableWritten = [&](const std::string& name) {
+        return isWritten(name) && (!history.tablesNow || history.tablesNow->contains(name));
     };
     // The tables the catalog shows dropped, as the summary tells them.
     std::set<std::string> dropped;
@@ -67,7 +72,7 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     const auto perTable = [&](const char* metric, const char* help, auto value) {
         family(out, metric, help);
         for (const auto& [name, table] : history.tables) {
-            if (!isWritten(name)) continue;
+            if (!isTableWritten(name)) continue;
             if (const std::optional<std::int64_t> shown = value(table))
                 out += metric + labels(name) + " " + std::to_string(*shown) + "\n";
         }
@@ -107,7 +112,7 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     for (const TableGrowth& table : summary.tables) changes[table.name] = table.change;
     if (summary.recordTable) changes[summary.recordTable->name] = summary.recordTable->change;
     for (const auto& [name, change] : changes) {
-        if (!isWritten(name)) continue;
+        if (!isTableWritten(name)) continue;
         out += "tablegrowth_table_rows_change_window" + labels(name) + " " +
                std::to_string(change) + "\n";
     }

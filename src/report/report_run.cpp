@@ -48,16 +48,28 @@ std::expected<int, Error> runReport(Database& database, const std::string& schem
     // Day keys name the years 2000 to 2099 only.
     const Day firstDay = std::max(lastDay - std::chrono::days(options.days - 1),
                                   Day(std::chrono::year(2000) / 1 / 1));
-    auto stored = loadHistory(database, schema, firstDay, lastDay);
-    if (!stored) return std::unexpected(stored.error());
-    database.close();
     const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())
                          .time_since_epoch()
                          .count();
+    auto stored = loadHistory(database, schema, firstDay, lastDay, now);
+    if (!stored) return std::unexpected(stored.error());
+    database.close();
     const History& history = stored->history;
     const GrowthSummary summary = summarize(history);
     if (!stored->tableExists)
         logLine(schema + " has no table datastat yet: tablegrowth has not run on it");
+    if (history.futureRecords > 0)
+        logLine(std::to_string(history.futureRecords) +
+                (history.futureRecords == 1 ? " record" : " records") +
+                " of datastat stored after now (the latest: " +
+                visibleText(history.latestFutureName) + " at " +
+                minuteText(localTimeOf(history.latestFutureAt)) +
+                "):\nno census has stored those yet; the newest census is taken from the others");
+    if (history.goneNamesLeftOut > 0)
+        logLine(std::to_string(history.goneNamesLeftOut) +
+                " more names recorded in datastat are no tables of " + schema +
+                " now (dropped, or records made by hand):\nthe report shows the first " +
+                std::to_string(HistoryLimits{}.mostGoneNames) + " of them by name only");
     if (history.otherSchemasRecords > 0)
         logLine(std::to_string(history.otherSchemasRecords) +
                 " records of other schemas in datastat were left out:\nthe report shows " + schema +
