@@ -16,24 +16,24 @@ std::string hexEscape(const char* format, unsigned value) {
 
 }  // namespace
 
+std::string escapedCharacter(char32_t codepoint) {
+    if (codepoint == '\n') return "\\n";
+    if (codepoint == '\r') return "\\r";
+    if (codepoint == '\t') return "\\t";
+    const char* format = codepoint < 0x80 ? "\\x%02x" : codepoint > 0xFFFF ? "\\U%08x" : "\\u%04x";
+    return hexEscape(format, static_cast<unsigned>(codepoint));
+}
+
+std::string escapedByte(unsigned char byte) { return hexEscape("\\x%02x", byte); }
+
 std::string oneLineText(std::string_view text) {
     std::string shown;
     walkUtf8(
         text,
         [&](std::string_view bytes, char32_t codepoint) {
             const bool control = codepoint < 0x20 || (codepoint >= 0x7F && codepoint <= 0x9F);
-            if (!control) {
-                shown += bytes;
-            } else if (codepoint == '\n') {
-                shown += "\\n";
-            } else if (codepoint == '\r') {
-                shown += "\\r";
-            } else if (codepoint == '\t') {
-                shown += "\\t";
-            } else {
-                shown += hexEscape(codepoint < 0x80 ? "\\x%02x" : "\\u%04x",
-                                   static_cast<unsigned>(codepoint));
-            }
+            if (control) shown += escapedCharacter(codepoint);
+            else shown += bytes;
         },
         [&](unsigned char byte) { shown += static_cast<char>(byte); });
     return shown;

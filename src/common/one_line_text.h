@@ -15,4 +15,11 @@ namespace tablegrowth {
 /// forged one or rewind it.
 [[nodiscard]] std::string oneLineText(std::string_view text);
 
+/// The visible escape of `codepoint`, as both oneLineText and visibleText write it: "\n",
+/// "\r", "\t"; "\x1b" below U+0080, "\u0085" up to U+FFFF, "\U000e0001" above.
+[[nodiscard]] std::string escapedCharacter(char32_t codepoint);
+
+/// The visible escape of a byte that is not part of a UTF-8 character: "\xff".
+[[nodiscard]] std::string escapedByte(unsigned char byte);
+
 }  // namespace tablegrowth

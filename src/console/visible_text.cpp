@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <utility>
 
 #include "common/utf8.h"
@@ -29,12 +28,6 @@ bool actsRatherThanShows(char32_t codepoint) {
     return after != kActing.begin() && codepoint <= std::prev(after)->second;
 }
 
-std::string hexEscape(const char* format, unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 }  // namespace
 
 std::string visibleText(std::string_view text) {
@@ -44,22 +37,13 @@ std::string visibleText(std::string_view text) {
         [&](std::string_view bytes, char32_t codepoint) {
             if (codepoint == '\\') {
                 shown += "\\\\";
-            } else if (codepoint == '\n') {
-                shown += "\\n";
-            } else if (codepoint == '\r') {
-                shown += "\\r";
-            } else if (codepoint == '\t') {
-                shown += "\\t";
-            } else if (codepoint < 0x80 && actsRatherThanShows(codepoint)) {
-                shown += hexEscape("\\x%02x", static_cast<unsigned>(codepoint));
             } else if (actsRatherThanShows(codepoint)) {
-                shown += hexEscape(codepoint > 0xFFFF ? "\\U%08x" : "\\u%04x",
-                                   static_cast<unsigned>(codepoint));
+                shown += escapedCharacter(codepoint);
             } else {
                 shown += bytes;
             }
         },
-        [&](unsigned char byte) { shown += hexEscape("\\x%02x", byte); });
+        [&](unsigned char byte) { shown += escapedByte(byte); });
     return shown;
 }
 
@@ -98,7 +82,7 @@ std::string validUtf8(std::string_view text) {
     std::string valid;
     walkUtf8(
         text, [&](std::string_view bytes, char32_t) { valid += bytes; },
-        [&](unsigned char byte) { valid += hexEscape("\\x%02x", byte); });
+        [&](unsigned char byte) { valid += escapedByte(byte); });
     return valid;
 }
 

@@ -18,7 +18,12 @@ namespace tablegrowth {
 
 struct MysqlCloser {
     /// Sends the quit command (when the socket still works) and closes the socket.
-    void operator()(MYSQL* mysql) const { mysql_close(mysql); }
+    void operator()(MYSQL* mysql) const {
+        // The library's close frees its copy of every text option but this one (Connector/C
+        // 3.3): set to none, it is freed.
+        mysql_optionsv(mysql, MYSQL_SERVER_PUBLIC_KEY, nullptr);
+        mysql_close(mysql);
+    }
 };
 
 struct Connection {
