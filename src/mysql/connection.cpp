@@ -212,10 +212,12 @@ std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& lo
     bool connected = false;
     {
         const WatchedOpening watched(opening);
+        // The options stay with the handle when the login fails, so that its closing frees
+        // them all (a failed connect would otherwise drop them, and leak the server's key).
         connected = mysql_real_connect(mysql, address.host.c_str(), login.user.c_str(),
                                        login.password.c_str(),
                                        login.database.empty() ? nullptr : login.database.c_str(),
-                                       address.port, nullptr, 0) != nullptr;
+                                       address.port, nullptr, CLIENT_REMEMBER_OPTIONS) != nullptr;
     }
     if (!connected) return std::unexpected(loginFailure(*mysql, address, opening));
 
