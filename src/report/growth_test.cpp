@@ -247,6 +247,9 @@ TEST(HistoryBuilder, RecordsNoCensusStoredAreLeftOutAndCounted) {
         add(name, 3000);
     add("made_9", 3000, 261206);  // a name left out stays out, and counts once
     add("made_1", 3000, 261206);
+    // Before the window: a gone name kept has its record; one dropped long ago takes no place.
+    add("made_2", 2000, 261130);
+    add("dropped_long_ago", 2000, 261130);
     const History history = builder.finish();
     EXPECT_EQ(history.futureRecords, 2);
     EXPECT_EQ(history.latestFutureName, "orders");
@@ -257,6 +260,7 @@ TEST(HistoryBuilder, RecordsNoCensusStoredAreLeftOutAndCounted) {
     EXPECT_EQ(kept, (std::vector<std::string>{"late", "made_1", "made_2", "made_3", "orders"}));
     EXPECT_EQ(history.tables.at("orders").days.back().count, 1) << "its count is kept";
     EXPECT_EQ(history.tables.at("made_1").days.size(), 2u);
+    EXPECT_TRUE(history.tables.at("made_2").before.has_value());
     EXPECT_EQ(history.goneNamesLeftOut, 3u);  // made_7, made_8, made_9
 }
 

@@ -31,9 +31,12 @@ HistoryBuilder::HistoryBuilder(std::string schema, Day firstDay, Day lastDay,
                                HistoryLimits limits)
     : schema_(std::move(schema)), firstDay_(firstDay), lastDay_(lastDay), limits_(limits) {}
 
+bool HistoryBuilder::isKept(const std::string& name) const {
+    return !limits_.tablesNow || limits_.tablesNow->contains(name) || goneNames_.contains(name);
+}
+
 bool HistoryBuilder::keeps(const std::string& name) {
-    if (!limits_.tablesNow || limits_.tablesNow->contains(name) || goneNames_.contains(name))
-        return true;
+    if (isKept(name)) return true;
     // The first names by name are kept, whatever order they come in: a later name that sorts
     // before the last one kept takes its place. One left out never comes back (it sorts after
     // every name kept from then on).
@@ -79,7 +82,10 @@ void HistoryBuilder::add(const GrowthRecord& record) {
     }
     const Day day = record.day;
     if (day > lastDay_) return;
-    if (!keeps(record.name)) return;
+    // Before the window a record only tells where a table of the window starts: a gone name
+    // without records in the window (a table dropped long ago) takes no place and counts for
+    // nothing.
+    if (day < firstDay_ ? !isKept(record.name) : !keeps(record.name)) return;
     Table& table = tables_[record.name];
     const Entry entry{day, record.id, record.count, record.storedAt};
     if (day < firstDay_) {

@@ -68,7 +68,8 @@ struct History {
     std::int64_t latestFutureAt = 0;
     /// Names recorded in the window that are no table of the schema now (dropped tables, or
     /// records made by hand), beyond the first HistoryLimits::mostGoneNames of them by name,
-    /// which alone are kept; only where the catalog told the tables.
+    /// which alone are kept; only where the catalog told the tables. Such names recorded only
+    /// before the window are not counted (nor kept: they show nowhere).
     std::size_t goneNamesLeftOut = 0;
     bool hasRecordsBefore = false;         ///< whether any table was recorded before the window
     /// The schema's base tables now, as the catalog lists them, with their sizes and keys;
@@ -97,9 +98,10 @@ public:
 
     /// Takes one record. A record of another schema is counted and left out; one after the
     /// window is left out; one stored after HistoryLimits::storedNoLaterThan is counted, and
-    /// its time is not taken for the newest; one of a name that is no table now, beyond the limit, is counted by name and
-    /// left out; one before the window counts as the table's last record before it
-    /// when its day is the latest so far (its id the highest, that day).
+    /// its time is not taken for the newest; one of a name that is no table now, beyond the
+    /// limit, is counted by name and left out (before the window: left out unless the name is
+    /// kept); one before the window counts as the table's last record before it when its day
+    /// is the latest so far (its id the highest, that day).
     void add(const GrowthRecord& record);
 
     /// Whether the tables' last records before the window are needed: a table with records in
@@ -124,7 +126,10 @@ private:
         std::vector<Entry> days;  ///< by day, ascending, one per day
         std::optional<Entry> before;
     };
-    // Whether a record of `name` is kept: it is a table now, or among the first gone names.
+    // Whether `name` is kept: a table now, or among the gone names kept so far.
+    bool isKept(const std::string& name) const;
+    // Whether a record of `name` in the window is kept: a table now, or among the first gone
+    // names, which it may join.
     bool keeps(const std::string& name);
     void leaveOut(const std::string& name);
 
