@@ -202,18 +202,27 @@ std::expected<Place, Error> placeOf(const std::string& path) {
     }
 }
 
+// What stands at the place, opened with `flags` (never through a link, never waiting), when
+// it is still the very file found there; else the error number (EAGAIN for another file).
+std::expected<Descriptor, int> openAtPlace(const Place& place, int flags) {
+    Descriptor file(::openat(place.folder.fd, place.name.c_str(),
+                             flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.fd < 0) return std::unexpected(errno);
+    struct stat opened {};
+    if (::fstat(file.fd, &opened) != 0) return std::unexpected(errno);
+    if (opened.st_dev != place.status.st_dev || opened.st_ino != place.status.st_ino)
+        return std::unexpected(EAGAIN);
+    return file;
+}
+
 // A character device (/dev/null, a terminal): opened at its place and written as it is,
 // unless what is there by now is a link (followed by no one) or another kind. Opened without
 // waiting (a terminal line's carrier), then written as any file.
 std::expected<void, Error> writeInPlace(const std::string& path, const Place& place,
                                         const std::string& text) {
-    Descriptor file(::openat(place.folder.fd, place.name.c_str(),
-                             O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.fd < 0) return std::unexpected(writeError(path, errno));
-    struct stat opened {};
-    if (::fstat(file.fd, &opened) != 0) return std::unexpected(writeError(path, errno));
-    if (opened.st_dev != place.status.st_dev || opened.st_ino != place.status.st_ino)
-        return std::unexpected(writeError(path, EAGAIN));
+    auto opened = openAtPlace(place, O_WRONLY);
+    if (!opened) return std::unexpected(writeError(path, opened.error()));
+    Descriptor file = std::move(*opened);
     const int flags = ::fcntl(file.fd, F_GETFL);
     if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return std::unexpected(writeError(path, errno));
@@ -385,13 +394,9 @@ std::expected<AttributeSource, int> attributeSourceOf(const Place& place) {
         source.procName = "/proc/self/fd/" + std::to_string(place.object.fd);
         return source;
     }
-    source.file.fd = ::openat(place.folder.fd, place.name.c_str(),
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (source.file.fd < 0) return std::unexpected(errno);
-    struct stat opened {};
-    if (::fstat(source.file.fd, &opened) != 0) return std::unexpected(errno);
-    if (opened.st_dev != place.status.st_dev || opened.st_ino != place.status.st_ino)
-        return std::unexpected(EAGAIN);
+    auto opened = openAtPlace(place, O_RDONLY);
+    if (!opened) return std::unexpected(opened.error());
+    source.file = std::move(*opened);
     return source;
 }
 
