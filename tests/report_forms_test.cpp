@@ -102,7 +102,11 @@ TEST_F(ReportTest, CsvHasALinePerTableAndDay) {
                   schema_ + ",客户表,44,-1,1\r\n");
 }
 
-TEST_F(ReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
+// The cases that take long (a browser, promtool's rule tests), labelled slow.
+class SlowReportTest : public ReportTest {};
+
+// Slow: the shipped rules' own tests evaluate week-long series minute by minute.
+TEST_F(SlowReportTest, PrometheusFileParsesWithTheFormatsOwnParser) {
     recordAWeek();
     const ProgramRun run = report("--days 7 --prometheus tablegrowth.prom");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -325,9 +329,6 @@ TEST_F(ReportTest, WithoutRecordsTheReportSaysSo) {
     EXPECT_EQ(empty.err, "");
     EXPECT_NE(empty.out.find("no growth records"), std::string::npos);
 }
-
-// Report tests that take long (a browser): CTest labels them slow.
-class SlowReportTest : public ReportTest {};
 
 TEST_F(SlowReportTest, PageOpensInABrowserWithItsChartsAndTable) {
     recordAWeek();
