@@ -49,12 +49,12 @@ namespace tablegrowth {
 /// keeps it in place until it lets go: the replacement is tried again for ten seconds.
 /// On failure `path` is left as it was, no temporary file stays, and the text names the target
 /// and the cause: "write report.html: No space left on device".
+[[nodiscard]] std::expected<void, Error> writeFileWhole(const std::string& path,
+                                                        const std::string& text);
+
 /// Whether writeFileWhole(`path`) would write to a terminal: one of the process's own streams
 /// that is one, or a terminal device named by its path (/dev/tty, /dev/pts/3; CON on
 /// Windows). What is written there should show names as visible text.
 bool isTerminalTarget(const std::string& path);
-
-[[nodiscard]] std::expected<void, Error> writeFileWhole(const std::string& path,
-                                                        const std::string& text);
 
 }  // namespace tablegrowth

@@ -70,7 +70,7 @@ std::string utcText(std::int64_t seconds) {
 
 // A name on the page: isolated from the text around it, so a right-to-left one cannot turn
 // its neighbours round, with what would act rather than show made visible.
-std::string shownName(std::string_view name) {
+std::string pageName(std::string_view name) {
     return "<bdi>" + htmlEscaped(visibleText(name)) + "</bdi>";
 }
 
@@ -175,7 +175,7 @@ std::string tableRow(const GrowthSummary& summary, const TableGrowth& table) {
             : "<td class=\"n size\"></td>";
     // The numbers and the mark beside the name; the comment, of any length, last.
     // A card on a phone names the unit of its count.
-    return "<tr><td class=\"name\">" + shownName(table.name) +
+    return "<tr><td class=\"name\">" + pageName(table.name) +
            "</td><td class=\"n rows\" data-unit=\"" + (table.rowsNow == 1 ? " row" : " rows") +
            "\">" + groupedNumber(table.rowsNow) + "</td>" + size + "<td class=\"n change" +
            changeClass(table.change) + "\">" + signedNumber(table.change) +
@@ -186,7 +186,7 @@ std::string tableRow(const GrowthSummary& summary, const TableGrowth& table) {
            lineChart(summary, table.daily, {80, 18, false, 1}, visibleText(table.name) + " by day",
                      "spark") +
            "</td><td class=\"mark\">" + markOf(table, summary.lastDay) +
-           "</td><td class=\"comment\">" + shownName(table.comment) + "</td></tr>\n";
+           "</td><td class=\"comment\">" + pageName(table.comment) + "</td></tr>\n";
 }
 
 // The head of the tables' table, with a size column where the catalog tells sizes.
@@ -216,7 +216,7 @@ std::string htmlEscaped(std::string_view text) {
 
 std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64_t madeAt,
                        const std::string& lateNote) {
-    const std::string name = shownName(summary.schema);
+    const std::string name = pageName(summary.schema);
     const std::string title = htmlEscaped(visibleText(summary.schema));
     const auto days = (summary.lastDay - summary.firstDay).count() + 1;
     std::string html =
@@ -261,7 +261,7 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
     for (size_t i = 0; i < charted; ++i) {
         const TableGrowth& table = summary.tables[i];
         if (isUnchanged(table)) break;
-        html += "<figure class=\"small\"><figcaption>" + shownName(table.name) +
+        html += "<figure class=\"small\"><figcaption>" + pageName(table.name) +
                 " <span class=\"change" + changeClass(table.change) + "\">" +
                 signedNumber(table.change) + "</span></figcaption>";
         html += lineChart(summary, table.daily, {220, 110, true, 1},

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include <cstdint>
 #include "report/growth.h"
 
 namespace tablegrowth {
+
+/// The most rows of tables a list of the page holds (unless the top asks for more).
+inline constexpr std::size_t kMostListedTables = 1000;
 
 /// One self-contained HTML page, under a banner of `lateNote` when it is not empty
 /// (lateCensusNote): no script, no external resource, so it opens offline and as
@@ -22,8 +25,6 @@ namespace tablegrowth {
 /// kMostListedTables rows (or `top`, where that is more), then a row "and 999,990 more
 /// tables (--csv lists every one)": a datastat with a million names makes no page of a
 /// gigabyte. Names and comments are isolated (<bdi>) and shown as visibleText makes them.
-inline constexpr std::size_t kMostListedTables = 1000;
-
 std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64_t madeAt,
                        const std::string& lateNote = "");
 

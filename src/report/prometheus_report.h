@@ -12,6 +12,16 @@
 
 namespace tablegrowth {
 
+/// What a metrics file is written with.
+struct PrometheusOptions {
+    std::string server{};      ///< the value of every series' server label
+    std::int64_t madeAt = 0;   ///< when the report makes the file, Unix seconds
+    NameForm names = NameForm::Stored;
+    /// Per-table series for these many tables alone, those of biggest change first (the
+    /// schema's series stay whole); all tables when not set.
+    std::optional<std::size_t> topTables{};
+};
+
 /// The figures in the text format of the node exporter's textfile collector, with HELP and
 /// TYPE lines. Every series has the labels `server` (the address the tool connects to, so
 /// that the files of several servers can share a folder) and `schema`; per table also `table`:
@@ -31,16 +41,6 @@ namespace tablegrowth {
 /// Label values are UTF-8 throughout, as the format requires: a byte of a name that is not
 /// UTF-8 is written as the text "\xNN" (escaped "\\xNN" in the file). With NameForm::Visible
 /// (for a terminal) every name is written as visible text first.
-/// What a metrics file is written with.
-struct PrometheusOptions {
-    std::string server{};      ///< the value of every series' server label
-    std::int64_t madeAt = 0;   ///< when the report makes the file, Unix seconds
-    NameForm names = NameForm::Stored;
-    /// Per-table series for these many tables alone, those of biggest change first (the
-    /// schema's series stay whole); all tables when not set.
-    std::optional<std::size_t> topTables{};
-};
-
 std::string prometheusReport(const History& history, const GrowthSummary& summary,
                              const PrometheusOptions& options);
 

@@ -102,7 +102,6 @@ std::string sparkline(const std::vector<std::optional<std::int64_t>>& daily) {
 
 namespace {
 
-// `text` cut to at most `width` cells, its end shown as "…" where it was cut.
 // Where each UTF-8 character of `text` starts, and its end.
 std::vector<size_t> characterStarts(const std::string& text) {
     std::vector<size_t> starts;
