@@ -19,8 +19,8 @@
 #include "console/standard_streams.h"
 #include "main/login_from_settings.h"
 #include "mysql/database.h"
-#include "report/check_report.h"
-#include "report/report_run.h"
+#include "report/forms/check_report.h"
+#include "report/run/report_run.h"
 
 namespace {
 

@@ -1,0 +1,194 @@
+#include "report/growth/growth.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+#include "report/growth/capacity.h"
+
+namespace tablegrowth {
+
+bool isMarked(const TableGrowth& table) {
+    return table.isNew || table.notRecordedSince || table.droppedAfter || table.change < 0;
+}
+
+bool isUnchanged(const TableGrowth& table) {
+    return table.change == 0 && !isMarked(table);
+}
+
+namespace {
+
+// The size of a change, whichever its sign, without overflow at the lowest value.
+std::uint64_t magnitude(std::int64_t change) {
+    return change < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(change)
+                      : static_cast<std::uint64_t>(change);
+}
+
+// Whether the catalog shows that `table` exists no more.
+bool isDropped(const TableHistory& table, const History& history) {
+    return history.tablesNow && !history.tablesNow->contains(table.name);
+}
+
+// The census day of the window before `day`, if there is one.
+std::optional<Day> censusDayBefore(const History& history, Day day) {
+    const auto after = std::lower_bound(history.censusDays.begin(), history.censusDays.end(), day);
+    if (after == history.censusDays.begin()) return std::nullopt;
+    return *std::prev(after);
+}
+
+// The census day of the window after `day`, if there is one.
+std::optional<Day> censusDayAfter(const History& history, Day day) {
+    const auto after = std::upper_bound(history.censusDays.begin(), history.censusDays.end(), day);
+    if (after == history.censusDays.end()) return std::nullopt;
+    return *after;
+}
+
+TableGrowth growthOf(const TableHistory& table, const History& history) {
+    const Day firstCensus = history.censusDays.front();
+    const Day lastCensus = history.censusDays.back();
+    TableGrowth growth;
+    growth.schema = table.schema;
+    growth.name = table.name;
+    growth.comment = table.comment;
+    // Where the window starts: a record on its first day, else the last one before it, else
+    // the table's first record in the window.
+    DayCount start = table.days.front();
+    if (start.day != history.firstDay && table.before) start = *table.before;
+    DayCount last = table.days.back();
+    // New: no record before the window, and first seen after its first census, or on a first
+    // census that came after the window's first day while other tables have older records.
+    growth.isNew = !table.before && (start.day > firstCensus ||
+                                     (start.day != history.firstDay && history.hasRecordsBefore));
+    if (isDropped(table, history)) {
+        // Gone by the census after its last record, or by now where none came after.
+        growth.droppedAfter = last.day;
+        last = DayCount{censusDayAfter(history, last.day).value_or(history.lastDay), 0};
+    } else if (last.day < lastCensus) {
+        growth.notRecordedSince = last.day;
+    }
+    if (growth.isNew) {
+        // A new table grew from nothing, since the census before its first record (or the day
+        // before it, where the window holds no earlier census): its rate is over its own days.
+        start = DayCount{
+            censusDayBefore(history, start.day).value_or(start.day - std::chrono::days(1)), 0};
+    }
+    growth.rowsBefore = start.count;
+    growth.rowsNow = last.count;
+    growth.change = saturatedDifference(last.count, start.count);
+    const auto span = std::max<std::int64_t>(1, (last.day - start.day).count());
+    growth.perDay = static_cast<double>(growth.change) / static_cast<double>(span);
+    if (growth.rowsBefore != 0) {
+        // Against the size of the start, so the sign is the change's even for negative counts.
+        growth.percent =
+            static_cast<double>(100.0L * static_cast<long double>(growth.change) /
+                                static_cast<long double>(magnitude(growth.rowsBefore)));
+    }
+    if (const auto previous = previousRecord(table))
+        growth.lastChange = saturatedDifference(table.days.back().count, previous->count);
+    if (history.tablesNow && !growth.droppedAfter) {
+        const auto found = history.tablesNow->find(table.name);
+        if (found != history.tablesNow->end()) growth.catalog = found->second;
+    }
+    if (!growth.droppedAfter) {
+        const Day lastRecorded = table.days.back().day;
+        growth.recordLimitOn = dayReaching(static_cast<long double>(growth.rowsNow),
+                                           kMostRecordedRows, growth.perDay, lastRecorded);
+        if (growth.catalog && growth.catalog->key && neverShrank(table)) {
+            const AutoIncrementKey& key = *growth.catalog->key;
+            growth.keyLimitOn = dayReaching(static_cast<long double>(key.next),
+                                            static_cast<long double>(key.maximum) + 1,
+                                            growth.perDay, lastRecorded);
+        }
+    }
+    for (const Day day : history.censusDays) {
+        const DayCount* record = recordOn(table, day);
+        growth.daily.push_back(record ? std::optional(record->count) : std::nullopt);
+    }
+    return growth;
+}
+
+// The census days on which tables recorded on the census day before are missing, though they
+// still existed: a table dropped after its last record is not missed by the censuses after.
+std::vector<IncompleteDay> incompleteDays(const History& history) {
+    std::vector<IncompleteDay> found;
+    for (size_t i = 1; i < history.censusDays.size(); ++i) {
+        IncompleteDay day{history.censusDays[i], 0, {}};
+        for (const auto& [name, table] : history.tables) {
+            if (name == kRecordTable || !recordOn(table, history.censusDays[i - 1])) continue;
+            if (isDropped(table, history) && day.day > table.days.back().day) continue;
+            ++day.expected;
+            if (!recordOn(table, day.day)) day.missing.push_back(name);
+        }
+        if (!day.missing.empty()) found.push_back(day);
+    }
+    return found;
+}
+
+}  // namespace
+
+GrowthSummary summarize(const History& history) {
+    GrowthSummary summary;
+    summary.schema = history.schema;
+    summary.firstDay = history.firstDay;
+    summary.lastDay = history.lastDay;
+    summary.censusDays = history.censusDays;
+    summary.dailyTotals.assign(history.censusDays.size(), 0);
+    summary.newestRecordAt = history.newestRecordAt;
+    summary.knowsTablesNow = history.tablesNow.has_value();
+    if (history.tablesNow) {
+        std::int64_t bytes = 0;
+        for (const auto& [name, table] : *history.tablesNow)
+            bytes = saturatedSum(bytes, saturatedSum(table.dataBytes, table.indexBytes));
+        summary.totalBytes = bytes;
+    }
+    if (history.censusDays.empty()) return summary;
+
+    for (const auto& [name, table] : history.tables) {
+        TableGrowth growth = growthOf(table, history);
+        if (name == kRecordTable) {
+            summary.recordTable = std::move(growth);
+            continue;
+        }
+        // A day's total holds each table's latest count by that day, so a table that a
+        // census missed does not make the total drop.
+        // A dropped table holds nothing from the census after its last record on.
+        bool held = table.before.has_value();
+        std::int64_t latest = held ? table.before->count : 0;
+        for (size_t i = 0; i < growth.daily.size(); ++i) {
+            if (growth.daily[i]) {
+                held = true;
+                latest = *growth.daily[i];
+            }
+            if (growth.droppedAfter && history.censusDays[i] > *growth.droppedAfter) held = false;
+            if (held) summary.dailyTotals[i] = saturatedSum(summary.dailyTotals[i], latest);
+        }
+        if (!growth.droppedAfter) ++summary.tableCount;
+        summary.totalRows = saturatedSum(summary.totalRows, growth.rowsNow);
+        summary.totalChange = saturatedSum(summary.totalChange, growth.change);
+        summary.tables.push_back(std::move(growth));
+    }
+    std::sort(summary.tables.begin(), summary.tables.end(),
+              [](const TableGrowth& a, const TableGrowth& b) {
+                  if (magnitude(a.change) != magnitude(b.change))
+                      return magnitude(a.change) > magnitude(b.change);
+                  if (isMarked(a) != isMarked(b)) return isMarked(a);
+                  return a.name < b.name;
+              });
+    summary.incompleteDays = incompleteDays(history);
+    return summary;
+}
+
+std::vector<DayRow> dayRows(const TableHistory& table) {
+    std::vector<DayRow> rows;
+    for (const DayCount& record : table.days) {
+        DayRow row{record.day, record.count, std::nullopt, std::nullopt};
+        if (!rows.empty()) {
+            row.change = saturatedDifference(record.count, rows.back().rows);
+            row.days = (record.day - rows.back().day).count();
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace tablegrowth

@@ -1,0 +1,112 @@
+#pragma once
+
+// What the report computes from a History: each table's growth over the window.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/saturating.h"
+#include "report/history/history.h"
+
+namespace tablegrowth {
+
+/// The table the census keeps its records in: the report shows it apart from the others.
+inline constexpr std::string_view kRecordTable = "datastat";
+
+/// One table over the window.
+struct TableGrowth {
+    std::string schema;
+    std::string name;
+    std::string comment;
+    /// Its count where the window starts: its last record on or before the window's first
+    /// day, else its first record in the window.
+    std::int64_t rowsBefore = 0;
+    std::int64_t rowsNow = 0;       ///< its last recorded count
+    std::int64_t change = 0;        ///< rowsNow - rowsBefore (saturated to 64 bits)
+    double perDay = 0;              ///< change over the days between those two records
+    std::optional<double> percent;  ///< change against rowsBefore; none when that was 0
+    /// Change at its last census: since the census before (in the window or the last one
+    /// before it); none for a table recorded once.
+    std::optional<std::int64_t> lastChange;
+    /// No record before the window, and first recorded after the window's first census day,
+    /// or on a first census after the window's first day while other tables have older
+    /// records.
+    bool isNew = false;
+    /// The day of its last record, when the window's last census day has none of it and the
+    /// table may still exist: that census failed before it, or it was dropped unseen (where
+    /// the catalog cannot tell).
+    std::optional<Day> notRecordedSince;
+    /// The day of its last record, when the catalog shows the table exists no more: it then
+    /// counts 0 rows now, and its change is what it held where the window starts, lost.
+    std::optional<Day> droppedAfter;
+    /// What the catalog says of it now (sizes, key), where the report's login sees the catalog.
+    std::optional<CatalogTable> catalog;
+    /// The day its rows reach kMostRecordedRows at perDay from its last record.
+    std::optional<Day> recordLimitOn;
+    /// The day its key runs out at its growth (rows added taken as keys used), where its
+    /// count never fell in the window.
+    std::optional<Day> keyLimitOn;
+    /// Count of each census day of the window (History::censusDays), nullopt where the
+    /// table has no record that day.
+    std::vector<std::optional<std::int64_t>> daily;
+};
+
+/// A census day of the window that lacks records of tables recorded on the census day before
+/// (datastat aside, and a table dropped since aside, where the catalog tells).
+struct IncompleteDay {
+    Day day{};
+    std::size_t expected = 0;  ///< tables recorded on the census day before
+    std::vector<std::string> missing;  ///< those not recorded on this one, by name
+};
+
+/// The window's growth, table by table.
+struct GrowthSummary {
+    std::string schema;  ///< the schema of the records
+    Day firstDay{};      ///< the window asked for
+    Day lastDay{};
+    std::vector<Day> censusDays;
+    /// Every table but `datastat`, the biggest change first whichever its sign; among equal
+    /// changes a new, shrinking or unrecorded table first, then by name.
+    std::vector<TableGrowth> tables;
+    std::optional<TableGrowth> recordTable;  ///< `datastat` itself, apart
+    std::size_t tableCount = 0;              ///< tables of `tables` that were not dropped
+    std::int64_t totalRows = 0;              ///< sum of rowsNow (saturated), datastat aside
+    std::int64_t totalChange = 0;            ///< sum of change (saturated), datastat aside
+    /// Per census day, the sum of each table's latest count by that day, datastat aside.
+    std::vector<std::int64_t> dailyTotals;
+    std::vector<IncompleteDay> incompleteDays;
+    /// The size of the schema's base tables, datastat included, data and index, in bytes;
+    /// none where the catalog did not tell.
+    std::optional<std::int64_t> totalBytes;
+    std::int64_t newestRecordAt = 0;  ///< History::newestRecordAt
+    bool knowsTablesNow = false;      ///< whether the catalog told which tables exist now
+};
+
+/// Growth between each table's count where the window starts and its last record: counts are
+/// compared as they were recorded, whatever happened between (missed days, repeated runs, a
+/// census that failed part-way).
+GrowthSummary summarize(const History& history);
+
+/// Whether a table shows something to look at beyond its change: new, shrinking, dropped or
+/// not recorded in the last census.
+bool isMarked(const TableGrowth& table);
+
+/// Whether a table shows nothing to look at: no change and no mark.
+bool isUnchanged(const TableGrowth& table);
+
+/// One row of a table's day-by-day history.
+struct DayRow {
+    Day day{};
+    std::int64_t rows = 0;
+    std::optional<std::int64_t> change;  ///< since the table's previous record in the window
+    std::optional<std::int64_t> days;    ///< days since that record
+};
+
+/// The table's records day by day, oldest first.
+std::vector<DayRow> dayRows(const TableHistory& table);
+
+}  // namespace tablegrowth

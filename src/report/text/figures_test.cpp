@@ -1,0 +1,64 @@
+#include "report/text/figures.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tablegrowth {
+namespace {
+
+TEST(Numbers, GroupedByThousands) {
+    EXPECT_EQ(groupedNumber(0), "0");
+    EXPECT_EQ(groupedNumber(999), "999");
+    EXPECT_EQ(groupedNumber(1234567), "1,234,567");
+    EXPECT_EQ(groupedNumber(-1200), "-1,200");
+    EXPECT_EQ(signedNumber(1000), "+1,000");
+    EXPECT_EQ(signedNumber(-5), "-5");
+    EXPECT_EQ(signedNumber(0), "0");
+    EXPECT_EQ(rowsText(1), "1 row");
+    EXPECT_EQ(rowsText(0), "0 rows");
+    EXPECT_EQ(rowsText(1234), "1,234 rows");
+    EXPECT_EQ(tablesText(1), "1 table");
+}
+
+TEST(Numbers, CompactWhereSpaceIsShort) {
+    EXPECT_EQ(compactNumber(999999), "999,999");
+    EXPECT_EQ(compactNumber(1000000), "1.00 M");
+    EXPECT_EQ(compactNumber(2992235), "2.99 M");
+    EXPECT_EQ(compactNumber(12345678), "12.3 M");
+    EXPECT_EQ(compactNumber(999999999), "1.00 G") << "rounds up into the next unit";
+    EXPECT_EQ(compactNumber(-1500000), "-1.50 M");
+    EXPECT_EQ(compactNumber(std::numeric_limits<std::int64_t>::min()), "-9.22 E");
+    // Sizes in binary units.
+    EXPECT_EQ(byteSize(1023), "1023 B");
+    EXPECT_EQ(byteSize(16384), "16.0 KiB");
+    EXPECT_EQ(byteSize(1048575), "1.00 MiB") << "rounds up into the next unit";
+    EXPECT_EQ(byteSize(3LL << 30), "3.00 GiB");
+    EXPECT_EQ(byteSize(std::numeric_limits<std::int64_t>::max()), "8.00 EiB");
+}
+
+TEST(SignedDecimal, GroupsThousandsAsTheOtherColumns) {
+    EXPECT_EQ(signedDecimal(1234.5), "+1,234.5");
+    EXPECT_EQ(signedDecimal(-1234567.25), "-1,234,567.2");
+    EXPECT_EQ(signedDecimal(999.94), "+999.9");
+    EXPECT_EQ(signedDecimal(-0.04), "0.0");
+}
+
+TEST(ValueRange, SpansTheValuesThereWithoutOverflow) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    EXPECT_FALSE(valueRange({std::nullopt, std::nullopt}).has_value());
+    const auto flat = valueRange({7, std::nullopt, 7});
+    ASSERT_TRUE(flat.has_value());
+    EXPECT_FALSE(flat->shareOf(7).has_value()) << "one value is no range";
+    const auto wide = valueRange({kMax, std::nullopt, kMin, 0});
+    ASSERT_TRUE(wide.has_value());
+    EXPECT_EQ(wide->low, kMin);
+    EXPECT_EQ(wide->high, kMax);
+    EXPECT_EQ(*wide->shareOf(kMin), 0.0L);
+    EXPECT_EQ(*wide->shareOf(kMax), 1.0L);
+    EXPECT_NEAR(static_cast<double>(*wide->shareOf(0)), 0.5, 1e-9);
+}
+
+}  // namespace
+}  // namespace tablegrowth

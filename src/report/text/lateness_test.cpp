@@ -1,0 +1,33 @@
+#include "report/text/lateness.h"
+
+#include <gtest/gtest.h>
+
+namespace tablegrowth {
+namespace {
+
+TEST(LateCensusNote, OnlyPastTheMaximumAgeAndInWholeHours) {
+    const LocalDateTime newest{2026, 11, 25, 0, 30, 5};
+    const struct {
+        std::int64_t age, maxAgeHours;
+        const char* note;  // null: not late
+    } cases[] = {
+        {36 * 3600, 36, nullptr},  // exactly the maximum is not late yet
+        {36 * 3600 + 1, 36, "no census since 2026-11-25 00:30, 36 hours ago"},
+        {31 * 3600 + 59 * 60, 24, "no census since 2026-11-25 00:30, 31 hours ago"},
+        {3600 + 1, 1, "no census since 2026-11-25 00:30, 1 hour ago"},
+        {10, 36, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.age);
+        const auto note = lateCensusNote(newest, c.age, c.maxAgeHours);
+        if (!c.note) {
+            EXPECT_FALSE(note.has_value()) << *note;
+        } else {
+            ASSERT_TRUE(note.has_value());
+            EXPECT_EQ(*note, c.note);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tablegrowth
