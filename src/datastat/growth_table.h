@@ -18,6 +18,13 @@
 
 namespace tablegrowth {
 
+/// The table the census keeps its records in, in the counted schema itself.
+inline constexpr std::string_view kRecordTable = "datastat";
+
+/// The most rows a growth record holds: `_count` is a 32-bit signed integer, and a census
+/// stops at a table past it.
+inline constexpr std::int64_t kMostRecordedRows = 2147483647;
+
 /// One growth record: a row of `datastat`. Build it with designated initialisers.
 struct GrowthRecord {
     std::int64_t id = 0;        ///< `_id`, given by the server: a later record has a higher one

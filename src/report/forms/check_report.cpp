@@ -6,8 +6,9 @@
 
 #include "console/local_clock.h"
 #include "console/visible_text.h"
-#include "report/text/figures.h"
+#include "report/text/dates.h"
 #include "report/text/lateness.h"
+#include "report/text/numbers.h"
 
 namespace tablegrowth {
 

@@ -1,6 +1,7 @@
 #include "report/forms/csv_report.h"
 
 #include "report/growth/growth.h"
+#include "report/text/dates.h"
 
 namespace tablegrowth {
 

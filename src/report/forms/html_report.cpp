@@ -6,8 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "report/text/figures.h"
 #include "console/visible_text.h"
+#include "datastat/growth_table.h"
+#include "report/text/capacity_notes.h"
+#include "report/text/chart_scale.h"
+#include "report/text/dates.h"
+#include "report/text/marks.h"
+#include "report/text/numbers.h"
 
 namespace tablegrowth {
 
@@ -55,17 +60,6 @@ std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
-}
-
-// "2026-12-07 11:00 UTC" for a moment in Unix seconds.
-std::string utcText(std::int64_t seconds) {
-    const std::chrono::sys_seconds moment{std::chrono::seconds(seconds)};
-    const auto day = std::chrono::floor<std::chrono::days>(moment);
-    const std::chrono::hh_mm_ss time{moment - day};
-    char text[16];
-    std::snprintf(text, sizeof text, " %02d:%02d UTC", static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()));
-    return dateText(day) + text;
 }
 
 // A name on the page: isolated from the text around it, so a right-to-left one cannot turn
@@ -230,8 +224,8 @@ std::string htmlReport(const GrowthSummary& summary, std::size_t top, std::int64
     if (!lateNote.empty()) html += "<p class=\"late\" role=\"alert\">" + htmlEscaped(lateNote) + "</p>\n";
     html += "<h1>Table growth of ";
     html += name;
-    html += "</h1>\n<p class=\"fresh\">Made " + utcText(madeAt);
-    if (summary.newestRecordAt > 0) html += "; last census " + utcText(summary.newestRecordAt);
+    html += "</h1>\n<p class=\"fresh\">Made " + utcMinuteText(madeAt);
+    if (summary.newestRecordAt > 0) html += "; last census " + utcMinuteText(summary.newestRecordAt);
     html += ".</p>\n<p class=\"window\">" + dateText(summary.firstDay) + " to " +
             dateText(summary.lastDay) + ": " + std::to_string(days) + " days, " +
             std::to_string(summary.censusDays.size()) + " with a census";

@@ -5,6 +5,7 @@
 
 #include "report/growth/capacity.h"
 #include "report/history/history.h"
+#include "report/text/dates.h"
 
 namespace tablegrowth {
 

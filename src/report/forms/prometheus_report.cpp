@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "report/growth/capacity.h"
-#include "report/text/figures.h"
+#include "report/text/capacity_notes.h"
+#include "report/text/numbers.h"
 
 namespace tablegrowth {
 

@@ -8,9 +8,14 @@
 
 #include "common/utf8.h"
 #include "console/visible_text.h"
+#include "datastat/growth_table.h"
 #include "mysql/identifier.h"
+#include "report/text/capacity_notes.h"
+#include "report/text/chart_scale.h"
+#include "report/text/dates.h"
 #include "report/text/display_width.h"
-#include "report/text/figures.h"
+#include "report/text/marks.h"
+#include "report/text/numbers.h"
 
 namespace tablegrowth {
 
@@ -83,22 +88,6 @@ struct Columns {
 };
 
 }  // namespace
-
-std::string sparkline(const std::vector<std::optional<std::int64_t>>& daily) {
-    static const char* const kBlocks[] = {"▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
-    const std::optional<ValueRange> range = valueRange(daily);
-    std::string line;
-    for (const auto& count : daily) {
-        if (!count) {
-            line += ' ';
-            continue;
-        }
-        const std::optional<long double> share = range->shareOf(*count);
-        const int level = share ? static_cast<int>(*share * 7.0L + 0.5L) : 0;
-        line += kBlocks[std::clamp(level, 0, 7)];
-    }
-    return line;
-}
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "report/text/figures.h"
 #include "report/growth/growth.h"
 #include "report/history/history.h"
 
@@ -35,9 +34,5 @@ std::string tableDayReport(const History& history, const TableHistory* table,
 /// end around "…" ("icinga_con…ionmethods"), the cut moved where two would read alike; a name
 /// that no cut tells apart is kept whole.
 std::vector<std::string> fittedNames(const std::vector<std::string>& names, std::size_t width);
-
-/// The daily counts as a line of block characters, lowest to highest; a blank where a day
-/// has no count.
-std::string sparkline(const std::vector<std::optional<std::int64_t>>& daily);
 
 }  // namespace tablegrowth

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "history_fixture.h"
+#include "report/text/chart_scale.h"
 
 namespace tablegrowth {
 namespace {

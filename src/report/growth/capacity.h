@@ -12,10 +12,6 @@
 
 namespace tablegrowth {
 
-/// The most rows a growth record holds: datastat keeps counts as 32-bit signed integers, and
-/// a census stops at a table past it.
-inline constexpr std::int64_t kMostRecordedRows = 2147483647;
-
 /// How far ahead the report shows a forecast, in days.
 inline constexpr int kForecastDays = 365;
 

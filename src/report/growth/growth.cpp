@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 
+#include "datastat/growth_table.h"
 #include "report/growth/capacity.h"
 
 namespace tablegrowth {

@@ -14,9 +14,6 @@
 
 namespace tablegrowth {
 
-/// The table the census keeps its records in: the report shows it apart from the others.
-inline constexpr std::string_view kRecordTable = "datastat";
-
 /// One table over the window.
 struct TableGrowth {
     std::string schema;

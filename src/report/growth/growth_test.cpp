@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "report/growth/capacity.h"
-#include "report/text/figures.h"
 #include "report/forms/terminal_report.h"
+#include "report/growth/capacity.h"
+#include "report/text/capacity_notes.h"
+#include "report/text/chart_scale.h"
+#include "report/text/dates.h"
+#include "report/text/marks.h"
 
 namespace tablegrowth {
 namespace {

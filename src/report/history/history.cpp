@@ -1,19 +1,10 @@
 #include "report/history/history.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <set>
 
 namespace tablegrowth {
-
-std::string dateText(Day day) {
-    const std::chrono::year_month_day date(day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return text;
-}
 
 std::optional<DayCount> previousRecord(const TableHistory& table) {
     if (table.days.size() >= 2) return *std::prev(table.days.end(), 2);

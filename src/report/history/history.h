@@ -18,9 +18,6 @@
 
 namespace tablegrowth {
 
-/// `day` as the report shows it: "2026-12-16".
-std::string dateText(Day day);
-
 /// A table's count recorded on one day.
 struct DayCount {
     Day day{};

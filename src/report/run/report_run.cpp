@@ -13,13 +13,14 @@
 #include "mysql/identifier.h"
 #include "report/forms/check_report.h"
 #include "report/forms/csv_report.h"
-#include "report/growth/growth.h"
-#include "report/history/history_query.h"
 #include "report/forms/html_report.h"
 #include "report/forms/json_report.h"
-#include "report/text/lateness.h"
 #include "report/forms/prometheus_report.h"
 #include "report/forms/terminal_report.h"
+#include "report/growth/growth.h"
+#include "report/history/history_query.h"
+#include "report/text/dates.h"
+#include "report/text/lateness.h"
 
 namespace tablegrowth {
 

@@ -1,15 +1,8 @@
 #include "report/text/lateness.h"
 
-#include <cstdio>
+#include "report/text/dates.h"
 
 namespace tablegrowth {
-
-std::string minuteText(const LocalDateTime& at) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", at.year, at.month, at.day,
-                  at.hour, at.minute);
-    return text;
-}
 
 std::optional<std::string> lateCensusNote(const LocalDateTime& newest, std::int64_t age,
                                           std::int64_t maxAgeHours) {

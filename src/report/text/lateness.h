@@ -14,9 +14,6 @@ namespace tablegrowth {
 /// otherwise: a day and a half, so that a daily census a few hours late is not.
 inline constexpr std::int64_t kDefaultMaxAgeHours = 36;
 
-/// A local time as the report names when a census ran: "2026-11-25 00:30".
-std::string minuteText(const LocalDateTime& at);
-
 /// The note of a late census, when the newest record (stored at local time `newest`, `age`
 /// seconds ago) is older than `maxAgeHours`: "no census since 2026-11-25 00:30, 31 hours ago"
 /// ("1 hour ago" for one). Nullopt when it is not.

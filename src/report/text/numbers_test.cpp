@@ -1,8 +1,10 @@
-#include "report/text/figures.h"
+#include "report/text/numbers.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include "report/text/chart_scale.h"
 
 namespace tablegrowth {
 namespace {

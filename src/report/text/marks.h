@@ -1,0 +1,20 @@
+#pragma once
+
+// What the report says of a table, and of a census day, beyond their numbers.
+
+#include <string>
+
+#include "datastat/day_key.h"
+#include "report/growth/growth.h"
+
+namespace tablegrowth {
+
+/// The mark of a table in a window that ends on `lastDay`: "new", "dropped after 12-02", "not
+/// recorded since 12-03" (the year shown where it is not lastDay's), "shrinking" or empty.
+std::string markOf(const TableGrowth& table, Day lastDay);
+
+/// What an incomplete census day lacked: "1 of 7 tables not recorded: old_log", the names as
+/// namedFew gives them.
+std::string incompleteText(const IncompleteDay& day);
+
+}  // namespace tablegrowth
