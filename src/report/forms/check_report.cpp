@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "console/local_clock.h"
 #include "console/visible_text.h"
 #include "report/text/dates.h"
 #include "report/text/lateness.h"
@@ -83,27 +82,23 @@ CheckResult uncheckable(std::string_view why) {
     return {CheckStatus::Unknown, "TABLEGROWTH UNKNOWN - " + lineText(why) + "\n"};
 }
 
-CheckResult checkReport(const GrowthSummary& summary, std::int64_t now, const CheckLimits& limits) {
+CheckResult checkReport(const GrowthSummary& summary, const Freshness& freshness,
+                        const CheckLimits& limits) {
     const std::string schema = lineText(summary.schema);
-    if (summary.newestRecordAt <= 0)
+    if (freshness.newestRecordAt <= 0)
         return uncheckable("no growth records of " + std::string(summary.schema) +
                            ": tablegrowth has not run on it");
 
     std::vector<Finding> findings;
-    const std::int64_t age = std::max<std::int64_t>(0, now - summary.newestRecordAt);
-    if (const auto late =
-            lateCensusNote(localTimeOf(summary.newestRecordAt), age, limits.maxAgeHours))
+    if (const auto late = lateCensusNote(freshness))
         findings.push_back({CheckStatus::Critical, *late});
 
-    std::vector<std::string> missing;
-    std::size_t dropped = 0;
+    const std::vector<std::string> missing = notRecordedNames(summary);
     const TableGrowth* grown = nullptr;
     const TableGrowth* shrunk = nullptr;
     double growth = 0;
     double loss = 0;
     for (const TableGrowth& table : summary.tables) {
-        if (table.notRecordedSince) missing.push_back(table.name);
-        if (table.droppedAfter) ++dropped;
         const std::optional<double> change = lastChangePercent(table);
         if (change && *change > growth) {
             growth = *change;
@@ -114,7 +109,6 @@ CheckResult checkReport(const GrowthSummary& summary, std::int64_t now, const Ch
             shrunk = &table;
         }
     }
-    std::sort(missing.begin(), missing.end());
     if (const auto found =
             pastLimit(grown, growth, "grew by", limits.growthWarning, limits.growthCritical))
         findings.push_back(*found);
@@ -131,18 +125,18 @@ CheckResult checkReport(const GrowthSummary& summary, std::int64_t now, const Ch
     });
     CheckResult result;
     result.status = findings.empty() ? CheckStatus::Ok : findings.front().status;
-    const std::string lastText = minuteText(localTimeOf(summary.newestRecordAt));
+    const std::string lastText = minuteText(freshness.newestLocal);
     std::string what;
     for (const Finding& finding : findings) what += finding.text + "; ";
     what += schema + ": " + tablesText(summary.tableCount) + ", " + rowsText(summary.totalRows) +
             " (" + signedNumber(summary.totalChange) + "), last census " + lastText;
     result.output = std::string("TABLEGROWTH ") + statusName(result.status) + " - " + what +
-                    " | 'age'=" + std::to_string(age) + "s;;" +
-                    std::to_string(limits.maxAgeHours * 3600) + ";0 'tables'=" +
+                    " | 'age'=" + std::to_string(freshness.age) + "s;;" +
+                    std::to_string(freshness.maxAgeHours * 3600) + ";0 'tables'=" +
                     std::to_string(summary.tableCount) + ";;;0 'rows'=" +
                     std::to_string(summary.totalRows) + ";;;0 'not_recorded'=" +
                     std::to_string(missing.size()) + ";1;;0 'dropped'=" +
-                    std::to_string(dropped) + ";;;0 'largest_growth'=" + percent(growth) + "%;" +
+                    std::to_string(droppedCount(summary)) + ";;;0 'largest_growth'=" + percent(growth) + "%;" +
                     limitText(limits.growthWarning) + ";" + limitText(limits.growthCritical) +
                     ";0 'largest_loss'=" + percent(loss) + "%;" + limitText(limits.lossWarning) +
                     ";" + limitText(limits.lossCritical) + ";0\n";

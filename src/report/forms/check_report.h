@@ -8,19 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "report/growth/freshness.h"
 #include "report/growth/growth.h"
-#include "report/text/lateness.h"
 
 namespace tablegrowth {
 
 /// The exit statuses of a check, as check runners read them.
 enum class CheckStatus : int { Ok = 0, Warning = 1, Critical = 2, Unknown = 3 };
 
-/// What a check compares: the age of the newest record, and the change of each table at its
-/// last census as a share of its rows the census before (tables of kCheckedRowsAtLeast rows
-/// and more), in percent. A limit not given is not checked.
+/// What a check compares beyond the census's freshness: the change of each table at its last
+/// census as a share of its rows the census before (tables of kCheckedRowsAtLeast rows and
+/// more), in percent. A limit not given is not checked.
 struct CheckLimits {
-    std::int64_t maxAgeHours = kDefaultMaxAgeHours;  ///< older is CRITICAL
     std::optional<double> growthWarning;
     std::optional<double> growthCritical;
     std::optional<double> lossWarning;
@@ -37,13 +36,14 @@ struct CheckResult {
     std::string output;
 };
 
-/// The check of `summary` at `now` (Unix seconds): UNKNOWN without any record; CRITICAL for a
-/// census older than the maximum age or a table past a critical limit; WARNING for a table
+/// The check of `summary` as fresh as `freshness` says: UNKNOWN without any record; CRITICAL
+/// for a late census or a table past a critical limit; WARNING for a table
 /// past a warning limit or a last census that did not record tables that exist (or may);
 /// else OK. The line: "TABLEGROWTH <STATUS> - <what>, the worst first | <performance data>",
 /// the data as 'label'=value[unit];[warn];[crit];[min]: the age in seconds, the tables, rows,
 /// tables not recorded and dropped, and the largest growth and loss in percent.
-CheckResult checkReport(const GrowthSummary& summary, std::int64_t now, const CheckLimits& limits);
+CheckResult checkReport(const GrowthSummary& summary, const Freshness& freshness,
+                        const CheckLimits& limits);
 
 /// The output of a check that could not run (no connection, no datastat, a failed
 /// statement): "TABLEGROWTH UNKNOWN - <why>", its status UNKNOWN.

@@ -75,14 +75,17 @@ TEST(CheckReport, EachStatusWithItsCauseFirstAndItsPerformanceData) {
          "TABLEGROWTH CRITICAL - no census since "},
     };
     for (const auto& c : cases) {
-        const CheckResult result = checkReport(c.summary, c.now, limits);
+        const CheckResult result = checkReport(
+            c.summary, freshnessOf(c.summary.newestRecordAt, c.now, kDefaultMaxAgeHours), limits);
         EXPECT_EQ(result.status, c.status) << result.output;
         EXPECT_TRUE(result.output.starts_with(c.start)) << result.output;
         EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << "one line";
         EXPECT_TRUE(isPerformanceData(result.output)) << result.output;
     }
     // The fixture's last census missed old_log.
-    const CheckResult missed = checkReport(summarize(testing::fixtureHistory()), 1796000100, {});
+    const GrowthSummary fixture = summarize(testing::fixtureHistory());
+    const CheckResult missed = checkReport(
+        fixture, freshnessOf(fixture.newestRecordAt, 1796000100, kDefaultMaxAgeHours), {});
     EXPECT_EQ(missed.status, CheckStatus::Warning);
     EXPECT_TRUE(missed.output.starts_with(
         "TABLEGROWTH WARNING - the last census did not record 1 table: old_log; shop: "))
@@ -96,7 +99,8 @@ TEST(CheckReport, EachStatusWithItsCauseFirstAndItsPerformanceData) {
 TEST(CheckReport, WithoutRecordsOrAServerItIsUnknown) {
     GrowthSummary none;
     none.schema = "shop";
-    const CheckResult result = checkReport(none, 1796000000, {});
+    const CheckResult result =
+        checkReport(none, freshnessOf(none.newestRecordAt, 1796000000, kDefaultMaxAgeHours), {});
     EXPECT_EQ(result.status, CheckStatus::Unknown);
     EXPECT_EQ(result.output,
               "TABLEGROWTH UNKNOWN - no growth records of shop: tablegrowth has not run on it\n");

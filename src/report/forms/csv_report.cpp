@@ -31,7 +31,7 @@ namespace {
 constexpr std::string_view kHeader = "date,schema,table,rows,change,days\r\n";
 
 // The lines of one table, oldest first.
-std::string csvLines(const TableHistory& table, NameForm names) {
+std::string csvLines(const TableGrowth& table, NameForm names) {
     std::string out;
     for (const DayRow& row : dayRows(table)) {
         out += dateText(row.day);
@@ -52,13 +52,13 @@ std::string csvLines(const TableHistory& table, NameForm names) {
 
 }  // namespace
 
-std::string csvReport(const History& history, NameForm names) {
+std::string csvReport(const GrowthSummary& summary, NameForm names) {
     std::string out(kHeader);
-    for (const auto& [name, table] : history.tables) out += csvLines(table, names);
+    for (const TableGrowth* table : tablesByName(summary)) out += csvLines(*table, names);
     return out;
 }
 
-std::string csvTableReport(const TableHistory* table, NameForm names) {
+std::string csvTableReport(const TableGrowth* table, NameForm names) {
     std::string out(kHeader);
     if (table) out += csvLines(*table, names);
     return out;

@@ -8,7 +8,7 @@ namespace tablegrowth {
 namespace {
 
 TEST(CsvReport, ShowsTheFixtureWhole) {
-    EXPECT_EQ(csvReport(testing::fixtureHistory()),
+    EXPECT_EQ(csvReport(summarize(testing::fixtureHistory())),
               "date,schema,table,rows,change,days\r\n"
               "2026-12-01,shop,'=cmd|\x1b[2J\xe2\x80\xae"
               ",3,,\r\n"

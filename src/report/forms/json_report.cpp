@@ -56,7 +56,7 @@ std::string tableObject(const TableGrowth& table, NameForm names) {
     const auto text = [&](const std::string& value) {
         return jsonString(validUtf8(shownName(value, names)));
     };
-    const bool shrinking = table.change < 0 && !table.droppedAfter;
+    const bool shrinking = table.marks.has(Mark::Shrinking);
     std::string out = "{\"name\":" + text(table.name) + ",\"comment\":" + text(table.comment) +
                       ",\"rows\":" + std::to_string(table.rowsNow) +
                       ",\"rows_before\":" + std::to_string(table.rowsBefore) +
@@ -64,7 +64,7 @@ std::string tableObject(const TableGrowth& table, NameForm names) {
                       ",\"per_day\":" + number(table.perDay) +
                       ",\"percent\":" + (table.percent ? number(*table.percent) : "null") +
                       ",\"last_change\":" + integerOrNull(table.lastChange) +
-                      ",\"new\":" + (table.isNew ? "true" : "false") +
+                      ",\"new\":" + (table.marks.has(Mark::New) ? "true" : "false") +
                       ",\"shrinking\":" + (shrinking ? "true" : "false") +
                       ",\"dropped_after\":" + dateOrNull(table.droppedAfter) +
                       ",\"not_recorded_since\":" + dateOrNull(table.notRecordedSince) +

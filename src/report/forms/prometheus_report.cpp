@@ -39,13 +39,12 @@ std::string prometheusLabel(std::string_view value) {
     return escaped;
 }
 
-std::string prometheusReport(const History& history, const GrowthSummary& summary,
-                             const PrometheusOptions& options) {
+std::string prometheusReport(const GrowthSummary& summary, const PrometheusOptions& options) {
     const auto label = [&](const std::string& value) {
         return prometheusLabel(shownName(value, options.names));
     };
     const std::string schemaLabels =
-        "server=\"" + label(options.server) + "\",schema=\"" + label(history.schema) + "\"";
+        "server=\"" + label(options.server) + "\",schema=\"" + label(summary.schema) + "\"";
     // With a top, the tables of biggest change alone get series of their own.
     std::optional<std::set<std::string>> written;
     if (options.topTables) {
@@ -53,18 +52,15 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
         for (std::size_t i = 0; i < summary.tables.size() && i < *options.topTables; ++i)
             written->insert(summary.tables[i].name);
     }
-    // Where the catalog tells the tables, a name that is none of them (dropped, or records
-    // made by hand, by the million) gets no series of its own but its drop's.
     const auto isWritten = [&](const std::string& name) {
         return !written || written->contains(name);
     };
-    const auto isTableWritten = [&](const std::string& name) {
-        return isWritten(name) && (!history.tablesNow || history.tablesNow->contains(name));
+    // Where the catalog tells the tables, a name that is none of them (dropped, or records
+    // made by hand, by the million) gets no series of its own but its drop's.
+    const auto isTableWritten = [&](const TableGrowth& table) {
+        return isWritten(table.name) && !table.droppedAfter;
     };
-    // The tables the catalog shows dropped, as the summary tells them.
-    std::set<std::string> dropped;
-    for (const TableGrowth& table : summary.tables)
-        if (table.droppedAfter) dropped.insert(table.name);
+    const std::vector<const TableGrowth*> byName = tablesByName(summary);
     const auto labels = [&](const std::string& table) {
         return "{" + schemaLabels + ",table=\"" + label(table) + "\"}";
     };
@@ -72,67 +68,53 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     // One family of per-table series; `value` gives a table's value, or none to leave it out.
     const auto perTable = [&](const char* metric, const char* help, auto value) {
         family(out, metric, help);
-        for (const auto& [name, table] : history.tables) {
-            if (!isTableWritten(name)) continue;
-            if (const std::optional<std::int64_t> shown = value(table))
-                out += metric + labels(name) + " " + std::to_string(*shown) + "\n";
+        for (const TableGrowth* table : byName) {
+            if (!isTableWritten(*table)) continue;
+            if (const std::optional<std::int64_t> shown = value(*table))
+                out += metric + labels(table->name) + " " + std::to_string(*shown) + "\n";
         }
     };
-    // A table the catalog shows dropped holds no rows: it leaves the sums of the series.
+    // A table the catalog shows dropped holds no rows: it has no series but its drop's.
     perTable("tablegrowth_table_rows", "Rows of the table at its last census in the window.",
-             [&](const TableHistory& table) -> std::optional<std::int64_t> {
-                 if (dropped.contains(table.name)) return std::nullopt;
-                 return table.days.back().count;
+             [](const TableGrowth& table) -> std::optional<std::int64_t> {
+                 return table.lastCensus.count;
              });
     perTable("tablegrowth_table_last_census_timestamp_seconds",
              "When the table's last census record was stored, in seconds since the Unix epoch.",
-             [](const TableHistory& table) -> std::optional<std::int64_t> {
-                 return table.days.back().storedAt;
+             [](const TableGrowth& table) -> std::optional<std::int64_t> {
+                 return table.lastCensus.storedAt;
              });
     perTable("tablegrowth_table_rows_previous",
              "Rows of the table at the census before its last, whatever the days between.",
-             [](const TableHistory& table) -> std::optional<std::int64_t> {
-                 const auto previous = previousRecord(table);
-                 if (!previous) return std::nullopt;
-                 return previous->count;
+             [](const TableGrowth& table) -> std::optional<std::int64_t> {
+                 if (!table.previousCensus) return std::nullopt;
+                 return table.previousCensus->count;
              });
     perTable("tablegrowth_table_previous_census_timestamp_seconds",
              "When the table's census record before its last was stored, in seconds since the "
              "Unix epoch.",
-             [](const TableHistory& table) -> std::optional<std::int64_t> {
-                 const auto previous = previousRecord(table);
-                 if (!previous) return std::nullopt;
-                 return previous->storedAt;
+             [](const TableGrowth& table) -> std::optional<std::int64_t> {
+                 if (!table.previousCensus) return std::nullopt;
+                 return table.previousCensus->storedAt;
              });
-
-    family(out, "tablegrowth_table_rows_change_window",
-           "Change of the table's rows from where the report's window starts to its last "
-           "census.");
-    // By name, as the other series.
-    std::map<std::string, std::int64_t> changes;
-    for (const TableGrowth& table : summary.tables) changes[table.name] = table.change;
-    if (summary.recordTable) changes[summary.recordTable->name] = summary.recordTable->change;
-    for (const auto& [name, change] : changes) {
-        if (!isTableWritten(name)) continue;
-        out += "tablegrowth_table_rows_change_window" + labels(name) + " " +
-               std::to_string(change) + "\n";
-    }
+    perTable("tablegrowth_table_rows_change_window",
+             "Change of the table's rows from where the report's window starts to its last "
+             "census.",
+             [](const TableGrowth& table) -> std::optional<std::int64_t> { return table.change; });
 
     // What the catalog says of each table now, written where the report's login sees it (a
     // login that cannot gets no empty families). A key past half its range is written
     // whatever the top: it is a warning.
     if (summary.knowsTablesNow) {
-        std::map<std::string, const TableGrowth*> catalogued;
-        for (const TableGrowth& table : summary.tables)
-            if (table.catalog) catalogued[table.name] = &table;
-        if (summary.recordTable && summary.recordTable->catalog)
-            catalogued[summary.recordTable->name] = &*summary.recordTable;
+        std::vector<const TableGrowth*> catalogued;
+        for (const TableGrowth* table : byName)
+            if (table->catalog) catalogued.push_back(table);
         family(out, "tablegrowth_table_size_bytes",
                "Size of the table now, as the server's catalog estimates it, by component (data "
                "or index).");
-        for (const auto& [name, table] : catalogued) {
-            if (!isWritten(name)) continue;
-            const std::string named = labels(name);
+        for (const TableGrowth* table : catalogued) {
+            if (!isWritten(table->name)) continue;
+            const std::string named = labels(table->name);
             const std::string stem = named.substr(0, named.size() - 1);
             out += "tablegrowth_table_size_bytes" + stem + ",component=\"data\"} " +
                    std::to_string(table->catalog->dataBytes) + "\n";
@@ -141,10 +123,11 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
         }
         const auto keyed = [&](const char* metric, const char* help, auto value) {
             family(out, metric, help);
-            for (const auto& [name, table] : catalogued) {
+            for (const TableGrowth* table : catalogued) {
                 const std::optional<AutoIncrementKey>& key = table->catalog->key;
-                if (!key || (!isWritten(name) && keyShareUsed(*key) < kKeyShareShown)) continue;
-                const std::string named = labels(name);
+                if (!key || (!isWritten(table->name) && keyShareUsed(*key) < kKeyShareShown))
+                    continue;
+                const std::string named = labels(table->name);
                 out += metric + named.substr(0, named.size() - 1) + ",column=\"" +
                        label(key->column) + "\"} " + std::to_string(value(*key)) + "\n";
             }
@@ -184,9 +167,9 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
     family(out, "tablegrowth_last_record_timestamp_seconds",
            "When the newest growth record of the schema was stored, in seconds since the Unix "
            "epoch.");
-    if (history.newestRecordAt > 0)
+    if (summary.newestRecordAt > 0)
         out += "tablegrowth_last_record_timestamp_seconds{" + schemaLabels + "} " +
-               std::to_string(history.newestRecordAt) + "\n";
+               std::to_string(summary.newestRecordAt) + "\n";
 
     // A dropped table is one event: when it was last seen, which the rules alert on once.
     family(out, "tablegrowth_table_dropped_last_seen_timestamp_seconds",
@@ -194,20 +177,15 @@ std::string prometheusReport(const History& history, const GrowthSummary& summar
            "epoch.");
     for (const TableGrowth& table : summary.tables) {
         if (!table.droppedAfter || !isWritten(table.name)) continue;
-        const auto found = history.tables.find(table.name);
-        if (found == history.tables.end()) continue;
         out += "tablegrowth_table_dropped_last_seen_timestamp_seconds" + labels(table.name) + " " +
-               std::to_string(found->second.days.back().storedAt) + "\n";
+               std::to_string(table.lastCensus.storedAt) + "\n";
     }
 
     // One series for the schema's last census, whatever the number of tables it missed.
     family(out, "tablegrowth_census_tables_not_recorded",
            "Tables of the schema that exist (or may, where the catalog cannot tell) and that "
            "its last census did not record; the label tables names a few.");
-    std::vector<std::string> missing;
-    for (const TableGrowth& table : summary.tables)
-        if (table.notRecordedSince) missing.push_back(table.name);
-    std::sort(missing.begin(), missing.end());
+    const std::vector<std::string> missing = notRecordedNames(summary);
     // The names are visible text already: a list for people, not keys.
     out += "tablegrowth_census_tables_not_recorded{" + schemaLabels + ",tables=\"" +
            prometheusLabel(namedFew(missing)) + "\"} " + std::to_string(missing.size()) + "\n";

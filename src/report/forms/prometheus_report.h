@@ -8,7 +8,6 @@
 
 #include "console/visible_text.h"
 #include "report/growth/growth.h"
-#include "report/history/history.h"
 
 namespace tablegrowth {
 
@@ -41,8 +40,7 @@ struct PrometheusOptions {
 /// Label values are UTF-8 throughout, as the format requires: a byte of a name that is not
 /// UTF-8 is written as the text "\xNN" (escaped "\\xNN" in the file). With NameForm::Visible
 /// (for a terminal) every name is written as visible text first.
-std::string prometheusReport(const History& history, const GrowthSummary& summary,
-                             const PrometheusOptions& options);
+std::string prometheusReport(const GrowthSummary& summary, const PrometheusOptions& options);
 
 /// `value` as a label value of the format: bytes that are not UTF-8 as "\xNN", then
 /// backslash, double quote and line feed escaped.

@@ -13,7 +13,7 @@ namespace {
 TEST(PrometheusReport, ShowsTheFixtureWhole) {
     const History history = testing::fixtureHistory();
     EXPECT_EQ(
-        prometheusReport(history, summarize(history), {.server = "db:3306", .madeAt = 1796050000}),
+        prometheusReport(summarize(history), {.server = "db:3306", .madeAt = 1796050000}),
         "# HELP tablegrowth_table_rows Rows of the table at its last census in the window.\n"
         "# TYPE tablegrowth_table_rows gauge\n"
         "tablegrowth_table_rows{server=\"db:3306\",schema=\"shop\",table=\"=cmd|\x1b[2J\xe2\x80\xae"
@@ -138,7 +138,7 @@ TEST(PrometheusReport, ADroppedTableIsAnEventAndNoCensusMissedIt) {
     History history = testing::fixtureHistory();
     history.tablesNow = testing::catalogOf(history, 0, {"old_log"});
     const std::string file =
-        prometheusReport(history, summarize(history), {.server = "db:3306", .madeAt = 1796050000});
+        prometheusReport(summarize(history), {.server = "db:3306", .madeAt = 1796050000});
     const std::string labels = "{server=\"db:3306\",schema=\"shop\",table=\"old_log\"}";
     EXPECT_NE(file.find("\ntablegrowth_table_dropped_last_seen_timestamp_seconds" + labels +
                         " 1796000012\n"),
@@ -154,7 +154,7 @@ TEST(PrometheusReport, ADroppedTableIsAnEventAndNoCensusMissedIt) {
 TEST(PrometheusReport, ATopKeepsTheTablesOfBiggestChangeAndTheSchemasSeries) {
     const History history = testing::fixtureHistory();
     const std::string file = prometheusReport(
-        history, summarize(history), {.server = "db:3306", .madeAt = 1796050000, .topTables = 2});
+        summarize(history), {.server = "db:3306", .madeAt = 1796050000, .topTables = 2});
     for (const char* kept : {"orders", "fresh"})
         EXPECT_NE(file.find("\ntablegrowth_table_rows{server=\"db:3306\",schema=\"shop\",table=\"" +
                             std::string(kept) + "\"}"),
@@ -174,7 +174,7 @@ TEST(PrometheusReport, SizesAndKeysWhereTheCatalogTellsThemAndANearKeyBeyondTheT
     (*history.tablesNow)["archive"].key =
         AutoIncrementKey{"n", "bigint(20) unsigned", 1ULL << 63, 18446744073709551615ULL};
     const std::string file = prometheusReport(
-        history, summarize(history), {.server = "db:3306", .madeAt = 1796050000, .topTables = 1});
+        summarize(history), {.server = "db:3306", .madeAt = 1796050000, .topTables = 1});
     const std::string orders = "{server=\"db:3306\",schema=\"shop\",table=\"orders\"";
     const std::string archive = "{server=\"db:3306\",schema=\"shop\",table=\"archive\"";
     for (const std::string& line :

@@ -307,10 +307,10 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
     return out;
 }
 
-std::string tableDayReport(const History& history, const TableHistory* table,
-                           const TableGrowth* growth, const std::string& name) {
-    const std::string window = dateText(history.firstDay) + " to " + dateText(history.lastDay);
-    const std::string named = visibleText(history.schema) + "." + visibleText(name);
+std::string tableDayReport(const GrowthSummary& summary, const TableGrowth* table,
+                           const std::string& name) {
+    const std::string window = dateText(summary.firstDay) + " to " + dateText(summary.lastDay);
+    const std::string named = visibleText(summary.schema) + "." + visibleText(name);
     if (!table) return named + ": no growth records from " + window + "\n";
     std::string out = named + ": " + window + "\n";
     Columns columns;
@@ -324,8 +324,8 @@ std::string tableDayReport(const History& history, const TableHistory* table,
         columns.colours.push_back(std::vector<const char*>(4, nullptr));
     }
     out += columns.text();
-    if (!growth || !growth->catalog) return out;
-    const CatalogTable& catalog = *growth->catalog;
+    if (!table->catalog) return out;
+    const CatalogTable& catalog = *table->catalog;
     out += "size: " + byteSize(saturatedSum(catalog.dataBytes, catalog.indexBytes)) + " (data " +
            byteSize(catalog.dataBytes) + ", index " + byteSize(catalog.indexBytes) + ")\n";
     if (catalog.key) {
@@ -333,7 +333,7 @@ std::string tableDayReport(const History& history, const TableHistory* table,
                "), next " + std::to_string(catalog.key->next) + ", " +
                keyShareText(*catalog.key) + " of its range used\n";
     }
-    for (const std::string& note : capacityNotes(*growth, history.lastDay)) out += note + "\n";
+    for (const std::string& note : capacityNotes(*table, summary.lastDay)) out += note + "\n";
     return out;
 }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "report/growth/growth.h"
-#include "report/history/history.h"
 
 namespace tablegrowth {
 
@@ -24,11 +23,11 @@ namespace tablegrowth {
 std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool colour,
                            std::size_t width = 0, const std::string& lateNote = "");
 
-/// One table day by day: date, rows, change since the previous record, days since it; then,
-/// where the catalog told (`growth` has it), its size, its key and the limits ahead
-/// (capacityNotes). `table` and `growth` are null when the window holds no record of `name`.
-std::string tableDayReport(const History& history, const TableHistory* table,
-                           const TableGrowth* growth, const std::string& name);
+/// One table of `summary` day by day: date, rows, change since the previous record, days
+/// since it; then, where the catalog told, its size, its key and the limits ahead
+/// (capacityNotes). `table` is null when the window holds no record of `name`.
+std::string tableDayReport(const GrowthSummary& summary, const TableGrowth* table,
+                           const std::string& name);
 
 /// `names` (visible text) each in at most `width` cells: a longer one keeps its start and its
 /// end around "…" ("icinga_con…ionmethods"), the cut moved where two would read alike; a name

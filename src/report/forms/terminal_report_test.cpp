@@ -58,9 +58,7 @@ TEST(TerminalReport, ShowsSizesAndLimitsWhereTheCatalogTellsThem) {
               "growth they run out around 2026-12-23 (at +3 a day)\n");
     // One table shows them below its days.
     const GrowthSummary summary = summarize(history);
-    const auto fresh = std::find_if(summary.tables.begin(), summary.tables.end(),
-                                    [](const TableGrowth& t) { return t.name == "fresh"; });
-    EXPECT_EQ(tableDayReport(history, &history.tables.at("fresh"), &*fresh, "fresh"),
+    EXPECT_EQ(tableDayReport(summary, tableNamed(summary, "fresh"), "fresh"),
               "shop.fresh: 2026-12-01 to 2026-12-04\n"
               "date        rows  change  days\n"
               "2026-12-03     7\n"
@@ -147,7 +145,7 @@ TEST(TerminalReport, AlignsChineseNamesByDisplayWidth) {
     wide.daily = {10, 12};
     TableGrowth narrow = wide;
     narrow.name = "ab";
-    narrow.isNew = true;
+    narrow.marks.add(Mark::New);
     summary.tables = {wide, narrow};
     summary.tableCount = 2;
     summary.totalRows = 24;
@@ -161,14 +159,15 @@ TEST(TerminalReport, AlignsChineseNamesByDisplayWidth) {
 }
 
 TEST(TableDayReport, ShowsOneTableDayByDayOrSaysItHasNoRecords) {
-    const History history = testing::fixtureHistory();
-    EXPECT_EQ(tableDayReport(history, &history.tables.at("orders"), nullptr, "orders"),
+    // Without the catalog's sizes and keys: the days alone.
+    const GrowthSummary summary = summarize(testing::fixtureHistory());
+    EXPECT_EQ(tableDayReport(summary, tableNamed(summary, "orders"), "orders"),
               "shop.orders: 2026-12-01 to 2026-12-04\n"
               "date        rows  change  days\n"
               "2026-12-01   100\n"
               "2026-12-03   110     +10     2\n"
               "2026-12-04   130     +20     1\n");
-    EXPECT_EQ(tableDayReport(history, nullptr, nullptr, "nothing"),
+    EXPECT_EQ(tableDayReport(summary, nullptr, "nothing"),
               "shop.nothing: no growth records from 2026-12-01 to 2026-12-04\n");
 }
 

@@ -10,7 +10,7 @@
 namespace tablegrowth {
 
 bool isMarked(const TableGrowth& table) {
-    return table.isNew || table.notRecordedSince || table.droppedAfter || table.change < 0;
+    return table.marks.any();
 }
 
 bool isUnchanged(const TableGrowth& table) {
@@ -58,8 +58,9 @@ TableGrowth growthOf(const TableHistory& table, const History& history) {
     DayCount last = table.days.back();
     // New: no record before the window, and first seen after its first census, or on a first
     // census that came after the window's first day while other tables have older records.
-    growth.isNew = !table.before && (start.day > firstCensus ||
-                                     (start.day != history.firstDay && history.hasRecordsBefore));
+    const bool isNew = !table.before && (start.day > firstCensus ||
+                                         (start.day != history.firstDay && history.hasRecordsBefore));
+    if (isNew) growth.marks.add(Mark::New);
     if (isDropped(table, history)) {
         // Gone by the census after its last record, or by now where none came after.
         growth.droppedAfter = last.day;
@@ -67,7 +68,7 @@ TableGrowth growthOf(const TableHistory& table, const History& history) {
     } else if (last.day < lastCensus) {
         growth.notRecordedSince = last.day;
     }
-    if (growth.isNew) {
+    if (isNew) {
         // A new table grew from nothing, since the census before its first record (or the day
         // before it, where the window holds no earlier census): its rate is over its own days.
         start = DayCount{
@@ -84,8 +85,14 @@ TableGrowth growthOf(const TableHistory& table, const History& history) {
             static_cast<double>(100.0L * static_cast<long double>(growth.change) /
                                 static_cast<long double>(magnitude(growth.rowsBefore)));
     }
-    if (const auto previous = previousRecord(table))
-        growth.lastChange = saturatedDifference(table.days.back().count, previous->count);
+    growth.lastCensus = table.days.back();
+    growth.previousCensus = previousRecord(table);
+    if (growth.previousCensus)
+        growth.lastChange =
+            saturatedDifference(growth.lastCensus.count, growth.previousCensus->count);
+    if (growth.droppedAfter) growth.marks.add(Mark::Dropped);
+    else if (growth.change < 0) growth.marks.add(Mark::Shrinking);
+    if (growth.notRecordedSince) growth.marks.add(Mark::NotRecorded);
     if (history.tablesNow && !growth.droppedAfter) {
         const auto found = history.tablesNow->find(table.name);
         if (found != history.tablesNow->end()) growth.catalog = found->second;
@@ -127,7 +134,7 @@ std::vector<IncompleteDay> incompleteDays(const History& history) {
 
 }  // namespace
 
-GrowthSummary summarize(const History& history) {
+GrowthSummary summarize(History history) {
     GrowthSummary summary;
     summary.schema = history.schema;
     summary.firstDay = history.firstDay;
@@ -143,9 +150,13 @@ GrowthSummary summarize(const History& history) {
         summary.totalBytes = bytes;
     }
     if (history.censusDays.empty()) return summary;
+    summary.incompleteDays = incompleteDays(history);
 
-    for (const auto& [name, table] : history.tables) {
+    for (auto& [name, table] : history.tables) {
         TableGrowth growth = growthOf(table, history);
+        // Each table's records move to its growth once it is computed: the two are never both
+        // whole.
+        growth.records = std::move(table.days);
         if (name == kRecordTable) {
             summary.recordTable = std::move(growth);
             continue;
@@ -175,13 +186,43 @@ GrowthSummary summarize(const History& history) {
                   if (isMarked(a) != isMarked(b)) return isMarked(a);
                   return a.name < b.name;
               });
-    summary.incompleteDays = incompleteDays(history);
     return summary;
 }
 
-std::vector<DayRow> dayRows(const TableHistory& table) {
+const TableGrowth* tableNamed(const GrowthSummary& summary, std::string_view name) {
+    if (summary.recordTable && summary.recordTable->name == name) return &*summary.recordTable;
+    for (const TableGrowth& table : summary.tables)
+        if (table.name == name) return &table;
+    return nullptr;
+}
+
+std::vector<const TableGrowth*> tablesByName(const GrowthSummary& summary) {
+    std::vector<const TableGrowth*> tables;
+    tables.reserve(summary.tables.size() + 1);
+    for (const TableGrowth& table : summary.tables) tables.push_back(&table);
+    if (summary.recordTable) tables.push_back(&*summary.recordTable);
+    std::sort(tables.begin(), tables.end(),
+              [](const TableGrowth* a, const TableGrowth* b) { return a->name < b->name; });
+    return tables;
+}
+
+std::vector<std::string> notRecordedNames(const GrowthSummary& summary) {
+    std::vector<std::string> names;
+    for (const TableGrowth& table : summary.tables)
+        if (table.notRecordedSince) names.push_back(table.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::size_t droppedCount(const GrowthSummary& summary) {
+    return static_cast<std::size_t>(
+        std::count_if(summary.tables.begin(), summary.tables.end(),
+                      [](const TableGrowth& table) { return table.droppedAfter.has_value(); }));
+}
+
+std::vector<DayRow> dayRows(const TableGrowth& table) {
     std::vector<DayRow> rows;
-    for (const DayCount& record : table.days) {
+    for (const DayCount& record : table.records) {
         DayRow row{record.day, record.count, std::nullopt, std::nullopt};
         if (!rows.empty()) {
             row.change = saturatedDifference(record.count, rows.back().rows);

@@ -14,6 +14,27 @@
 
 namespace tablegrowth {
 
+/// What a table shows to look at beyond its change. A table may show several: one not
+/// recorded at the last census may be shrinking too. Forms say the first that applies in
+/// the order Dropped, New, NotRecorded, Shrinking.
+enum class Mark : std::uint8_t {
+    New = 1,          ///< first recorded in the window (TableGrowth::marks says when)
+    Shrinking = 2,    ///< its change over the window is negative, and it was not dropped
+    NotRecorded = 4,  ///< TableGrowth::notRecordedSince
+    Dropped = 8,      ///< TableGrowth::droppedAfter
+};
+
+/// A set of marks.
+class Marks {
+public:
+    bool has(Mark mark) const { return (bits_ & static_cast<std::uint8_t>(mark)) != 0; }
+    void add(Mark mark) { bits_ = static_cast<std::uint8_t>(bits_ | static_cast<std::uint8_t>(mark)); }
+    bool any() const { return bits_ != 0; }
+
+private:
+    std::uint8_t bits_ = 0;
+};
+
 /// One table over the window.
 struct TableGrowth {
     std::string schema;
@@ -29,10 +50,10 @@ struct TableGrowth {
     /// Change at its last census: since the census before (in the window or the last one
     /// before it); none for a table recorded once.
     std::optional<std::int64_t> lastChange;
-    /// No record before the window, and first recorded after the window's first census day,
-    /// or on a first census after the window's first day while other tables have older
-    /// records.
-    bool isNew = false;
+    /// Its marks, set where its growth is computed. New: no record before the window, and
+    /// first recorded after the window's first census day, or on a first census after the
+    /// window's first day while other tables have older records.
+    Marks marks;
     /// The day of its last record, when the window's last census day has none of it and the
     /// table may still exist: that census failed before it, or it was dropped unseen (where
     /// the catalog cannot tell).
@@ -50,6 +71,13 @@ struct TableGrowth {
     /// Count of each census day of the window (History::censusDays), nullopt where the
     /// table has no record that day.
     std::vector<std::optional<std::int64_t>> daily;
+    /// Its last record in the window, as stored (also for a dropped table).
+    DayCount lastCensus{};
+    /// Its record before that one: in the window, or its last one before the window; none for
+    /// a table recorded once.
+    std::optional<DayCount> previousCensus;
+    /// Its records in the window, one a day (that day's last), oldest first: its day rows.
+    std::vector<DayCount> records;
 };
 
 /// A census day of the window that lacks records of tables recorded on the census day before
@@ -85,12 +113,27 @@ struct GrowthSummary {
 
 /// Growth between each table's count where the window starts and its last record: counts are
 /// compared as they were recorded, whatever happened between (missed days, repeated runs, a
-/// census that failed part-way).
-GrowthSummary summarize(const History& history);
+/// census that failed part-way). The history's records move into the summary.
+GrowthSummary summarize(History history);
 
 /// Whether a table shows something to look at beyond its change: new, shrinking, dropped or
 /// not recorded in the last census.
 bool isMarked(const TableGrowth& table);
+
+/// The table of `summary` named `name` (datastat's too); null where the window holds no
+/// record of it.
+const TableGrowth* tableNamed(const GrowthSummary& summary, std::string_view name);
+
+/// Every table of `summary`, datastat included, by name in byte order: the order of the
+/// forms that list each table once (CSV, the metrics).
+std::vector<const TableGrowth*> tablesByName(const GrowthSummary& summary);
+
+/// The tables that exist (or may, where the catalog cannot tell) that the last census did not
+/// record, by name in byte order.
+std::vector<std::string> notRecordedNames(const GrowthSummary& summary);
+
+/// How many tables the catalog shows dropped.
+std::size_t droppedCount(const GrowthSummary& summary);
 
 /// Whether a table shows nothing to look at: no change and no mark.
 bool isUnchanged(const TableGrowth& table);
@@ -104,6 +147,6 @@ struct DayRow {
 };
 
 /// The table's records day by day, oldest first.
-std::vector<DayRow> dayRows(const TableHistory& table);
+std::vector<DayRow> dayRows(const TableGrowth& table);
 
 }  // namespace tablegrowth

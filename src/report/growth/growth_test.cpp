@@ -73,7 +73,7 @@ TEST(Summarize, ComparesEachTablesStartWithItsLastRecord) {
         EXPECT_EQ(table.rowsBefore, expected[i].before);
         EXPECT_EQ(table.rowsNow, expected[i].now);
         EXPECT_EQ(table.change, expected[i].change);
-        EXPECT_EQ(table.isNew, expected[i].isNew);
+        EXPECT_EQ(table.marks.has(Mark::New), expected[i].isNew);
         EXPECT_EQ(table.notRecordedSince, expected[i].notRecordedSince);
         EXPECT_DOUBLE_EQ(table.perDay, expected[i].perDay);
     }
@@ -153,7 +153,7 @@ TEST(Summarize, StartsFromTheLastRecordBeforeTheWindowAndSetsDatastatApart) {
     const GrowthSummary summary = summarize(history);
     ASSERT_EQ(summary.tables.size(), 1u);
     const TableGrowth& items = summary.tables[0];
-    EXPECT_FALSE(items.isNew) << "recorded before the window";
+    EXPECT_FALSE(items.marks.has(Mark::New)) << "recorded before the window";
     EXPECT_EQ(items.rowsBefore, 80);
     EXPECT_EQ(items.change, 15);
     EXPECT_DOUBLE_EQ(items.perDay, 15.0 / 8);
@@ -191,7 +191,8 @@ TEST(Summarize, ExtremeCountsNeitherOverflowNorTurnTheirSign) {
 
 TEST(DayRows, ChangeAndDaysSinceThePreviousRecord) {
     const History history = week();
-    const std::vector<DayRow> rows = dayRows(history.tables.at("orders"));
+    const GrowthSummary summary = summarize(history);
+    const std::vector<DayRow> rows = dayRows(*tableNamed(summary, "orders"));
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_FALSE(rows[0].change.has_value());
     EXPECT_EQ(*rows[3].change, 20);  // over the missed day

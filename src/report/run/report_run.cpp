@@ -17,6 +17,7 @@
 #include "report/forms/json_report.h"
 #include "report/forms/prometheus_report.h"
 #include "report/forms/terminal_report.h"
+#include "report/growth/freshness.h"
 #include "report/growth/growth.h"
 #include "report/history/history_query.h"
 #include "report/text/dates.h"
@@ -56,7 +57,6 @@ std::expected<int, Error> runReport(Database& database, const std::string& schem
     if (!stored) return std::unexpected(stored.error());
     database.close();
     const History& history = stored->history;
-    const GrowthSummary summary = summarize(history);
     if (!stored->tableExists)
         logLine(schema + " has no table datastat yet: tablegrowth has not run on it");
     if (history.futureRecords > 0)
@@ -75,18 +75,15 @@ std::expected<int, Error> runReport(Database& database, const std::string& schem
         logLine(std::to_string(history.otherSchemasRecords) +
                 " records of other schemas in datastat were left out:\nthe report shows " + schema +
                 " only");
-    const bool unrecorded = std::any_of(summary.tables.begin(), summary.tables.end(),
-                                        [](const TableGrowth& t) { return t.notRecordedSince; });
-    if (unrecorded && !summary.knowsTablesNow)
+    const GrowthSummary summary = summarize(std::move(stored->history));
+    if (!summary.knowsTablesNow && !notRecordedNames(summary).empty())
         logLine(
             "tables not recorded since may be dropped or missed:\n"
             "the report's login cannot see which tables exist; GRANT REFERENCES ON\n" +
             quotedIdentifier(visibleText(schema)) + ".* to it tells them apart");
-    const std::optional<std::string> late =
-        summary.newestRecordAt > 0
-            ? lateCensusNote(localTimeOf(summary.newestRecordAt), now - summary.newestRecordAt,
-                             options.maxAgeHours.value_or(kDefaultMaxAgeHours))
-            : std::nullopt;
+    const Freshness freshness = freshnessOf(summary.newestRecordAt, now,
+                                            options.maxAgeHours.value_or(kDefaultMaxAgeHours));
+    const std::optional<std::string> late = lateCensusNote(freshness);
 
     if (options.htmlFile) {
         auto written =
@@ -101,7 +98,7 @@ std::expected<int, Error> runReport(Database& database, const std::string& schem
                                    : address          ? address->shown
                                                       : host;
         auto written = writeFile(*options.prometheusFile,
-                                 prometheusReport(history, summary,
+                                 prometheusReport(summary,
                                                   {.server = server,
                                                    .madeAt = now,
                                                    .names = namesFor(*options.prometheusFile),
@@ -110,9 +107,8 @@ std::expected<int, Error> runReport(Database& database, const std::string& schem
     }
     if (options.check) {
         const CheckResult checked =
-            checkReport(summary, now,
-                        {.maxAgeHours = options.maxAgeHours.value_or(kDefaultMaxAgeHours),
-                         .growthWarning = options.growthWarning,
+            checkReport(summary, freshness,
+                        {.growthWarning = options.growthWarning,
                          .growthCritical = options.growthCritical,
                          .lossWarning = options.lossWarning,
                          .lossCritical = options.lossCritical});
@@ -120,28 +116,22 @@ std::expected<int, Error> runReport(Database& database, const std::string& schem
         if (auto lost = writeFailure()) return std::unexpected(*lost);
         return static_cast<int>(checked.status);
     }
-    const auto found = options.table ? history.tables.find(*options.table) : history.tables.end();
-    const TableHistory* table = found == history.tables.end() ? nullptr : &found->second;
+    const TableGrowth* table = options.table ? tableNamed(summary, *options.table) : nullptr;
     if (options.json) {
         writeText(Stream::Out, jsonReport(summary, now, namesFor("-")));
     } else if (options.csv) {
         const NameForm names = namesFor("-");
         writeText(Stream::Out,
-                  options.table ? csvTableReport(table, names) : csvReport(history, names));
+                  options.table ? csvTableReport(table, names) : csvReport(summary, names));
     } else if (options.table) {
-        const TableGrowth* growth = nullptr;
-        for (const TableGrowth& candidate : summary.tables)
-            if (candidate.name == *options.table) growth = &candidate;
-        if (summary.recordTable && summary.recordTable->name == *options.table)
-            growth = &*summary.recordTable;
-        writeText(Stream::Out, tableDayReport(history, table, growth, *options.table));
+        writeText(Stream::Out, tableDayReport(summary, table, *options.table));
     } else {
         writeText(Stream::Out, terminalReport(summary, static_cast<std::size_t>(options.top),
                                               isTerminal(Stream::Out), terminalWidth(Stream::Out),
                                               late.value_or("")));
     }
     if (auto lost = writeFailure()) return std::unexpected(*lost);
-    return late && options.maxAgeHours ? kLateCensus : 0;
+    return freshness.late && options.maxAgeHours ? kLateCensus : 0;
 }
 
 }  // namespace tablegrowth

@@ -4,11 +4,10 @@
 
 namespace tablegrowth {
 
-std::optional<std::string> lateCensusNote(const LocalDateTime& newest, std::int64_t age,
-                                          std::int64_t maxAgeHours) {
-    if (age <= maxAgeHours * 3600) return std::nullopt;
-    const std::int64_t hours = age / 3600;
-    return "no census since " + minuteText(newest) + ", " + std::to_string(hours) +
+std::optional<std::string> lateCensusNote(const Freshness& freshness) {
+    if (!freshness.late) return std::nullopt;
+    const std::int64_t hours = freshness.age / 3600;
+    return "no census since " + minuteText(freshness.newestLocal) + ", " + std::to_string(hours) +
            (hours == 1 ? " hour ago" : " hours ago");
 }
 

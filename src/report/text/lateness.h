@@ -1,23 +1,17 @@
 #pragma once
 
-// Whether the census is late: the first thing the report says when it is.
+// What the report says first when the census is late.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
-#include "console/local_clock.h"
+#include "report/growth/freshness.h"
 
 namespace tablegrowth {
 
-/// How old the newest record may be before the census counts as late, unless --max-age says
-/// otherwise: a day and a half, so that a daily census a few hours late is not.
-inline constexpr std::int64_t kDefaultMaxAgeHours = 36;
-
-/// The note of a late census, when the newest record (stored at local time `newest`, `age`
-/// seconds ago) is older than `maxAgeHours`: "no census since 2026-11-25 00:30, 31 hours ago"
-/// ("1 hour ago" for one). Nullopt when it is not.
-std::optional<std::string> lateCensusNote(const LocalDateTime& newest, std::int64_t age,
-                                          std::int64_t maxAgeHours);
+/// The note of a late census: "no census since 2026-11-25 00:30, 31 hours ago" ("1 hour
+/// ago" for one), the newest record's local time and its age in whole hours. Nullopt when it
+/// is not late.
+std::optional<std::string> lateCensusNote(const Freshness& freshness);
 
 }  // namespace tablegrowth

@@ -19,7 +19,10 @@ TEST(LateCensusNote, OnlyPastTheMaximumAgeAndInWholeHours) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.age);
-        const auto note = lateCensusNote(newest, c.age, c.maxAgeHours);
+        constexpr std::int64_t kStoredAt = 1795000000;
+        Freshness freshness = freshnessOf(kStoredAt, kStoredAt + c.age, c.maxAgeHours);
+        freshness.newestLocal = newest;  // whatever the time zone the test runs in
+        const auto note = lateCensusNote(freshness);
         if (!c.note) {
             EXPECT_FALSE(note.has_value()) << *note;
         } else {

@@ -9,9 +9,9 @@ std::string markOf(const TableGrowth& table, Day lastDay) {
     // The window's year is in the title: a day of that year is shown without it.
     const auto shortDate = [&](Day day) { return shortDateText(day, lastDay); };
     if (table.droppedAfter) return "dropped after " + shortDate(*table.droppedAfter);
-    if (table.isNew) return "new";
+    if (table.marks.has(Mark::New)) return "new";
     if (table.notRecordedSince) return "not recorded since " + shortDate(*table.notRecordedSince);
-    if (table.change < 0) return "shrinking";
+    if (table.marks.has(Mark::Shrinking)) return "shrinking";
     return "";
 }
 
