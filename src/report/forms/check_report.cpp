@@ -119,15 +119,17 @@ CheckResult checkReport(const GrowthSummary& summary, const Freshness& freshness
                                                       tablesText(missing.size()) + ": " +
                                                       lineText(namedFew(missing))});
 
-    // The worst first; among equals in the order found.
-    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
-        return static_cast<int>(a.status) > static_cast<int>(b.status);
-    });
     CheckResult result;
-    result.status = findings.empty() ? CheckStatus::Ok : findings.front().status;
+    result.status = CheckStatus::Ok;
+    for (const Finding& finding : findings)
+        if (static_cast<int>(finding.status) > static_cast<int>(result.status))
+            result.status = finding.status;
     const std::string lastText = minuteText(freshness.newestLocal);
+    // The worst first; among equals in the order found.
     std::string what;
-    for (const Finding& finding : findings) what += finding.text + "; ";
+    for (const CheckStatus status : {CheckStatus::Critical, CheckStatus::Warning})
+        for (const Finding& finding : findings)
+            if (finding.status == status) what += finding.text + "; ";
     what += schema + ": " + tablesText(summary.tableCount) + ", " + rowsText(summary.totalRows) +
             " (" + signedNumber(summary.totalChange) + "), last census " + lastText;
     result.output = std::string("TABLEGROWTH ") + statusName(result.status) + " - " + what +

@@ -66,6 +66,11 @@ TEST(CheckReport, EachStatusWithItsCauseFirstAndItsPerformanceData) {
          "TABLEGROWTH WARNING - or\\x7cders grew by 30.0% at its last census (limit 20.0%); "},
         {bigTable(1610, 610), fresh, CheckStatus::Critical,
          "TABLEGROWTH CRITICAL - or\\x7cders grew by 61.0% at its last census (limit 50.0%); "},
+        // A limit reached is a limit passed.
+        {bigTable(1500, 500), fresh, CheckStatus::Critical,
+         "TABLEGROWTH CRITICAL - or\\x7cders grew by 50.0% at its last census (limit 50.0%); "},
+        {bigTable(900, -100), fresh, CheckStatus::Warning,
+         "TABLEGROWTH WARNING - or\\x7cders lost 10.0% at its last census (limit 10.0%); "},
         {bigTable(800, -200), fresh, CheckStatus::Warning,
          "TABLEGROWTH WARNING - or\\x7cders lost 20.0% at its last census (limit 10.0%); "},
         // Too few rows to matter.
@@ -82,6 +87,26 @@ TEST(CheckReport, EachStatusWithItsCauseFirstAndItsPerformanceData) {
         EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << "one line";
         EXPECT_TRUE(isPerformanceData(result.output)) << result.output;
     }
+    // The worst first, equals in the order found: growth, loss, the tables not recorded.
+    GrowthSummary several = bigTable(1300, 300);
+    TableGrowth lost;
+    lost.name = "items";
+    lost.rowsNow = 600;
+    lost.lastChange = -400;
+    TableGrowth missedTable;
+    missedTable.name = "old_log";
+    missedTable.notRecordedSince = *dayOfKey(261203);
+    several.tables.push_back(lost);
+    several.tables.push_back(missedTable);
+    const CheckResult worstFirst =
+        checkReport(several, freshnessOf(several.newestRecordAt, fresh, kDefaultMaxAgeHours),
+                    limits);
+    EXPECT_EQ(worstFirst.status, CheckStatus::Critical);
+    EXPECT_TRUE(worstFirst.output.starts_with(
+        "TABLEGROWTH CRITICAL - items lost 40.0% at its last census (limit 30.0%); or\\x7cders "
+        "grew by 30.0% at its last census (limit 20.0%); the last census did not record 1 "
+        "table: old_log; shop: "))
+        << worstFirst.output;
     // The fixture's last census missed old_log.
     const GrowthSummary fixture = summarize(testing::fixtureHistory());
     const CheckResult missed = checkReport(

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "report/growth/capacity.h"
-#include "report/history/history.h"
 #include "report/text/dates.h"
 
 namespace tablegrowth {

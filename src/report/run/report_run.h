@@ -2,45 +2,14 @@
 
 // The report's run: reads a schema's history from `datastat` and writes the forms asked for.
 
-#include <cstddef>
 #include <expected>
-#include <optional>
 #include <string>
 
 #include "common/error.h"
 #include "mysql/database.h"
+#include "report/run/report_options.h"
 
 namespace tablegrowth {
-
-/// What the command line asks the report for; the defaults are the report without options.
-struct ReportOptions {
-    int days = 30;                        ///< days of history, today's included
-    int top = 20;                         ///< tables shown, those of biggest change first
-    std::optional<std::string> table;     ///< one table day by day instead
-    std::optional<std::string> htmlFile;  ///< also a web page to this file ("-": standard output)
-    bool csv = false;                     ///< CSV instead of the terminal report
-    bool json = false;                    ///< one JSON document instead (json_report.h)
-    std::optional<std::string> prometheusFile;  ///< also the node exporter's file ("-" as above)
-    std::string configFile = "app.yml";         ///< the settings file
-    /// --max-age: hours after which the census counts as late; asked for, a late census also
-    /// makes the exit status kLateCensus.
-    std::optional<int> maxAgeHours;
-    /// --server: the server's name in the metrics' server label, in place of the address the
-    /// report connects to (which is 127.0.0.1:3306 on every host whose census runs locally).
-    std::optional<std::string> serverName;
-    /// --prometheus-top: per-table series for these many tables alone (biggest change first).
-    std::optional<std::size_t> prometheusTop;
-    /// --check: one status line for a check runner in place of the terminal report, and its
-    /// status as the exit status (check_report.h); the limits are percent.
-    bool check = false;
-    std::optional<double> growthWarning;
-    std::optional<double> growthCritical;
-    std::optional<double> lossWarning;
-    std::optional<double> lossCritical;
-};
-
-/// The exit status of a report whose census is older than --max-age.
-inline constexpr int kLateCensus = 3;
 
 /// The report on `database`, the handle on the schema `schema` of the server `host` (the
 /// settings' text, which names the server in the metrics): reads the history of the last
