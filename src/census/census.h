@@ -3,21 +3,38 @@
 #include <cstdint>
 #include <expected>
 #include <string>
-#include <string_view>
 
+#include "census/census_store.h"
+#include "census/recording.h"
 #include "common/error.h"
+#include "console/visible_text.h"
+#include "datastat/day_key.h"
 #include "mysql/database.h"
 
 namespace tablegrowth {
 
-/// The daily run on `database`, the handle on the schema `schema`: counts the rows of every
-/// base table of `schema`, records each table's growth in its `datastat` and prints yesterday's
-/// counts and one line per table. When the run completed it closes its results and then
-/// `database`, and returns. At the first failing database step it returns that failure at once,
-/// keeping what was printed and stored before: the results it held are released as it returns
-/// but `database` is left open, for the caller to end the process with it (no quit is sent).
-/// A run whose output could not be written (a full disk, a pipe without reader) records every
-/// table all the same, closes `database` and then returns the first such failure.
+/// The daily run over `store` on the local date `today`: counts the rows of every base table of
+/// `schema`, records each table's growth in its `datastat` and prints through `print`
+/// yesterday's counts and one line per table, names in `names`. When the run completed it
+/// closes the store. At the first failing step it returns that failure at once, keeping what
+/// was printed and stored before, and leaves the store open.
+[[nodiscard]] std::expected<void, Error> takeCensus(CensusStore& store, const std::string& schema,
+                                                    Day today, NameForm names,
+                                                    const PrintLine& print);
+
+/// How the census's lines show names: as visible text where standard output reaches a person
+/// (`interactive`), else as stored with their controls escaped, so that a name cannot break a
+/// line in two.
+NameForm consoleNameForm(bool interactive);
+
+/// The daily run on `database`, the handle on the schema `schema`, for today's local date, its
+/// lines on standard output: names as visible text on a terminal, in one line elsewhere. When
+/// the run completed it closes its results and then `database`, and returns. At the first
+/// failing database step it returns that failure at once, keeping what was printed and stored
+/// before: the results it held are released as it returns but `database` is left open, for the
+/// caller to end the process with it (no quit is sent). A run whose output could not be
+/// written (a full disk, a pipe without reader) records every table all the same, closes
+/// `database` and then returns the first such failure.
 [[nodiscard]] std::expected<void, Error> recordGrowth(Database& database, const std::string& schema);
 
 /// The console line of one counted table: "DAYKEY-NAME : [COUNT] \t:COUNT\n".

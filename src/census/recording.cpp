@@ -1,8 +1,6 @@
 #include "census/recording.h"
 
 #include "common/saturating.h"
-#include "console/output.h"
-#include "datastat/growth_table.h"
 
 namespace tablegrowth {
 
@@ -20,24 +18,21 @@ std::string countsLine(const DayCounts& counts, NameForm form) {
     return line;
 }
 
-std::expected<DayCounts, Error> loadYesterdayCounts(Database& database,
+std::expected<DayCounts, Error> loadYesterdayCounts(CensusStore& store,
                                                     const std::string& yesterdayKey,
-                                                    NameForm form) {
-    auto counts = readDayCounts(database, yesterdayKey);
-    if (counts) writeText(Stream::Out, countsLine(*counts, form));
+                                                    NameForm form, const PrintLine& print) {
+    auto counts = store.dayCounts(yesterdayKey);
+    if (counts) print(countsLine(*counts, form));
     return counts;
 }
 
-std::expected<void, Error> recordTable(Database& database, const CountedTable& table,
-                                       const DayCounts& yesterday, Day today) {
-    return insertRecord(
-        database,
-        GrowthRecord{.schema = table.schema,
-                     .name = table.name,
-                     .comment = table.comment,
-                     .count = table.count,
-                     .growth = growthSince(table.count, yesterday.find(table.name).value_or(0)),
-                     .day = today});
+GrowthRecord recordOf(const CountedTable& table, const DayCounts& yesterday, Day today) {
+    return GrowthRecord{.schema = table.schema,
+                        .name = table.name,
+                        .comment = table.comment,
+                        .count = table.count,
+                        .growth = growthSince(table.count, yesterday.find(table.name).value_or(0)),
+                        .day = today};
 }
 
 std::int64_t growthSince(std::int64_t count, std::int64_t yesterdayCount) {
