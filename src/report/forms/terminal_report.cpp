@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <set>
 #include <vector>
 
-#include "common/utf8.h"
 #include "console/visible_text.h"
 #include "datastat/growth_table.h"
 #include "mysql/identifier.h"
 #include "report/text/capacity_notes.h"
 #include "report/text/chart_scale.h"
+#include "report/text/column_table.h"
 #include "report/text/dates.h"
 #include "report/text/display_width.h"
 #include "report/text/marks.h"
+#include "report/text/name_fitting.h"
 #include "report/text/numbers.h"
 
 namespace tablegrowth {
@@ -29,122 +29,7 @@ const std::string kLate = "\x1b[1;37;41m";  // bold white on red
 // The least a name is cut to where the marks share its line.
 constexpr std::size_t kNameWidthBesideMarks = 16;
 
-
-// A table of text cells, written with each column as wide as its widest cell.
-struct Columns {
-    std::vector<bool> alignRight;
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::vector<const char*>> colours;  // per cell, null for none
-
-    // Each column's width: the display width of its widest cell.
-    std::vector<std::size_t> widths() const {
-        std::vector<std::size_t> widest(alignRight.size(), 0);
-        for (const auto& row : rows)
-            for (size_t i = 0; i < row.size(); ++i)
-                widest[i] = std::max(widest[i], displayWidth(row[i]));
-        return widest;
-    }
-
-    // The width of a full line: the columns and the two blanks between each.
-    std::size_t lineWidth() const {
-        std::size_t total = 2 * (alignRight.size() - 1);
-        for (std::size_t width : widths()) total += width;
-        return total;
-    }
-
-    // The width of a line without its last column.
-    std::size_t bareWidth() const { return lineWidth() - widths().back() - 2; }
-
-    // The rows as lines. Where `width` is above 0, a row whose last cell would take its line
-    // past it has that cell on a line of its own below, indented.
-    std::string text(std::size_t width = 0) const {
-        const std::vector<std::size_t> widths = this->widths();
-        std::string out;
-        for (size_t r = 0; r < rows.size(); ++r) {
-            std::string line;
-            std::size_t cells = 0;
-            for (size_t i = 0; i < rows[r].size(); ++i) {
-                const bool last = i + 1 == rows[r].size();
-                if (last && width > 0 && !rows[r][i].empty() &&
-                    cells + 2 + displayWidth(rows[r][i]) > width) {
-                    while (!line.empty() && line.back() == ' ') line.pop_back();
-                    line += "\n    " + rows[r][i];
-                    break;
-                }
-                if (i > 0) line += "  ";
-                std::string cell = last && !alignRight[i]
-                                       ? rows[r][i]
-                                       : padded(rows[r][i], widths[i], alignRight[i]);
-                cells += (i > 0 ? 2 : 0) + displayWidth(cell);
-                const char* colour = colours[r][i];
-                if (colour && !rows[r][i].empty()) cell = std::string(colour) + cell + kPlain;
-                line += cell;
-            }
-            while (!line.empty() && line.back() == ' ') line.pop_back();
-            out += line + "\n";
-        }
-        return out;
-    }
-};
-
 }  // namespace
-
-namespace {
-
-// Where each UTF-8 character of `text` starts, and its end.
-std::vector<size_t> characterStarts(const std::string& text) {
-    std::vector<size_t> starts;
-    size_t at = 0;
-    walkUtf8(
-        text,
-        [&](std::string_view bytes, char32_t) {
-            starts.push_back(at);
-            at += bytes.size();
-        },
-        [&](unsigned char) { starts.push_back(at++); });
-    starts.push_back(text.size());
-    return starts;
-}
-
-// `text` in at most `width` cells: its start of `head` cells at most, "…", and its end in the
-// cells left. Table names of one schema often share their start, and their ends tell them
-// apart.
-std::string middleShortened(const std::string& text, std::size_t width, std::size_t head) {
-    if (displayWidth(text) <= width) return text;
-    const std::vector<size_t> starts = characterStarts(text);
-    const std::string_view all(text);
-    size_t front = 0;  // characters kept at the start
-    while (front + 1 < starts.size() && displayWidth(all.substr(0, starts[front + 1])) <= head)
-        ++front;
-    const std::size_t left = width - 1 - displayWidth(all.substr(0, starts[front]));
-    size_t back = starts.size() - 1;  // where the kept end starts, as a character index
-    while (back > front + 1 && displayWidth(all.substr(starts[back - 1])) <= left) --back;
-    return text.substr(0, starts[front]) + "…" + text.substr(starts[back]);
-}
-
-}  // namespace
-
-std::vector<std::string> fittedNames(const std::vector<std::string>& names, std::size_t width) {
-    std::vector<std::string> shown;
-    std::set<std::string> taken;
-    const std::size_t half = width > 0 ? (width - 1) / 2 : 0;  // cells of the start kept
-    for (const std::string& name : names) {
-        std::string fitted = middleShortened(name, width, half);
-        // Two names alike: the cut moves from the middle towards either end until it is the
-        // name's own; where none is, the name is shown whole.
-        for (std::size_t k = 1; taken.contains(fitted) && k < width; ++k) {
-            for (const std::size_t head : {half + k, half >= k ? half - k : width}) {
-                if (head + 2 > width) continue;
-                fitted = middleShortened(name, width, head);
-                if (!taken.contains(fitted)) break;
-            }
-        }
-        if (taken.contains(fitted)) fitted = name;
-        taken.insert(fitted);
-        shown.push_back(std::move(fitted));
-    }
-    return shown;
-}
 
 namespace {
 
@@ -168,11 +53,81 @@ std::string wrapped(const std::string& text, std::size_t width) {
     return out + line + "\n";
 }
 
-// The last `cells` days of a sparkline of one cell a day.
-std::string lastCells(const std::string& line, std::size_t cells) {
-    const std::vector<size_t> starts = characterStarts(line);
-    if (starts.size() - 1 <= cells) return line;
-    return line.substr(starts[starts.size() - 1 - cells]);
+// The table of the `shown` tables of biggest change, one a row: name, rows, size (where the
+// catalog tells sizes), change, per day, percent, trend and mark.
+ColumnTable tableColumns(const GrowthSummary& summary, std::size_t shown, bool colour) {
+    TextColumn name{"name", "table", false}, rows{"rows", "rows"}, size{"size", "size"},
+        change{"change", "change"}, perDay{"per day", "per day"}, percent{"%", "%"},
+        trend{"trend", "trend", false}, mark{"mark", "", false};
+    for (std::size_t i = 0; i < shown; ++i) {
+        const TableGrowth& table = summary.tables[i];
+        name.cells.push_back(visibleText(table.name));
+        rows.cells.push_back(groupedNumber(table.rowsNow));
+        size.cells.push_back(table.catalog ? byteSize(saturatedSum(table.catalog->dataBytes,
+                                                                   table.catalog->indexBytes))
+                                           : "");
+        change.cells.push_back(signedNumber(table.change));
+        perDay.cells.push_back(signedDecimal(table.perDay));
+        percent.cells.push_back(percentText(table.percent));
+        trend.cells.push_back(sparkline(table.daily));
+        mark.cells.push_back(markOf(table, summary.lastDay));
+        // The change and what follows from it, green up and red down.
+        const char* sign = !colour            ? nullptr
+                           : table.change > 0 ? kGreen
+                           : table.change < 0 ? kRed
+                                              : nullptr;
+        for (TextColumn* coloured : {&change, &perDay, &percent})
+            coloured->colours.push_back(sign);
+    }
+    ColumnTable table;
+    for (TextColumn* column : {&name, &rows, &size, &change, &perDay, &percent, &trend, &mark}) {
+        if (column == &size && !summary.totalBytes) continue;
+        table.columns.push_back(std::move(*column));
+    }
+    return table;
+}
+
+// The trend of each row cut to its last days, as many as leave the lines `width` wide, and
+// never fewer than `fewest`.
+void cutTrend(ColumnTable& table, std::size_t width, std::size_t fewest) {
+    const std::size_t line = table.lineWidth();
+    if (line <= width) return;
+    TextColumn& trend = *table.column("trend");
+    const std::size_t widest = trend.width();
+    const std::size_t excess = line - width;
+    const std::size_t kept = std::max(fewest, widest > excess ? widest - excess : 0);
+    for (std::string& cell : trend.cells) cell = lastCells(cell, kept);
+}
+
+// The names shortened in the middle as far as the lines need, never two alike, to no fewer
+// than 8 cells: kNameWidthBesideMarks where the marks share their line, or less with the
+// marks on a line of their own.
+void shortenNames(ColumnTable& table, std::size_t width) {
+    TextColumn& name = *table.column("name");
+    const std::size_t widest = name.width();
+    const auto narrowed = [&](std::size_t line) {
+        return line <= width ? widest : widest > line - width ? widest - (line - width) : 0;
+    };
+    std::size_t kept = narrowed(table.lineWidth());
+    if (kept < kNameWidthBesideMarks) kept = narrowed(table.widthWithoutLast());
+    kept = std::max<std::size_t>(kept, 8);
+    if (kept < widest) name.cells = fittedNames(name.cells, kept);
+}
+
+// Where the lines are wider than the terminal, the columns give way in this order, each only
+// while they still are: the trend is cut to its last week; the sizes go (the title keeps the
+// schema's, --table a table's); the names are shortened; a mark that still does not fit goes
+// on a line of its own (ColumnTable::text); and only where that makes the lines fit is the
+// trend cut below a week, for a trend cut for nothing is lost.
+void fitWidth(ColumnTable& table, std::size_t width) {
+    if (width == 0) return;
+    cutTrend(table, width, 7);
+    if (table.lineWidth() > width) table.remove("size");
+    if (table.lineWidth() > width) shortenNames(table, width);
+    const std::size_t bare = table.widthWithoutLast();
+    const TextColumn& trend = *table.column("trend");
+    if (bare > width && bare - (trend.width() - displayWidth(trend.heading)) <= width)
+        cutTrend(table, width, 0);
 }
 
 }  // namespace
@@ -206,84 +161,8 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
     }
 
     const size_t shown = std::min(top, summary.tables.size());
-    // A size column where the catalog tells sizes.
-    bool sized = summary.totalBytes.has_value();
-    std::vector<std::string> headings = {"table", "rows", "change", "per day", "%", "trend", ""};
-    if (sized) headings.insert(headings.begin() + 2, "size");
-    size_t trend = headings.size() - 2;
-    Columns columns;
-    columns.alignRight.assign(headings.size(), true);
-    columns.alignRight[0] = columns.alignRight[trend] = columns.alignRight[trend + 1] = false;
-    columns.rows.push_back(headings);
-    columns.colours.push_back(std::vector<const char*>(headings.size(), nullptr));
-    for (size_t i = 0; i < shown; ++i) {
-        const TableGrowth& table = summary.tables[i];
-        std::vector<std::string> cells = {visibleText(table.name), groupedNumber(table.rowsNow),
-                                          signedNumber(table.change), signedDecimal(table.perDay),
-                                          percentText(table.percent), sparkline(table.daily),
-                                          markOf(table, summary.lastDay)};
-        const char* change = !colour            ? nullptr
-                             : table.change > 0 ? kGreen
-                             : table.change < 0 ? kRed
-                                                : nullptr;
-        std::vector<const char*> colours = {nullptr, nullptr, change, change,
-                                            change,  nullptr, nullptr};
-        if (sized) {
-            cells.insert(cells.begin() + 2,
-                         table.catalog ? byteSize(saturatedSum(table.catalog->dataBytes,
-                                                               table.catalog->indexBytes))
-                                       : "");
-            colours.insert(colours.begin() + 2, nullptr);
-        }
-        columns.rows.push_back(std::move(cells));
-        columns.colours.push_back(std::move(colours));
-    }
-    // Fit the terminal: the trend cut to its last week first, then the sizes left out, then
-    // long names shortened in the middle (never two alike), then the trend cut further. The
-    // headings row is never cut.
-    const auto excessOver = [&](size_t column,
-                                std::size_t narrowest) -> std::optional<std::size_t> {
-        const std::size_t total = columns.lineWidth();
-        if (width == 0 || total <= width) return std::nullopt;
-        const std::size_t widest = columns.widths()[column];
-        const std::size_t excess = total - width;
-        return std::max(narrowest, widest > excess ? widest - excess : 0);
-    };
-    const auto cutTrend = [&](std::size_t narrowest) {
-        if (const auto kept = excessOver(trend, narrowest))
-            for (size_t r = 1; r < columns.rows.size(); ++r)
-                columns.rows[r][trend] = lastCells(columns.rows[r][trend], *kept);
-    };
-    cutTrend(7);
-    // Sizes go next, before any name is cut: the title keeps the schema's, --table a table's.
-    if (sized && width > 0 && columns.lineWidth() > width) {
-        for (auto& row : columns.rows) row.erase(row.begin() + 2);
-        for (auto& row : columns.colours) row.erase(row.begin() + 2);
-        columns.alignRight.erase(columns.alignRight.begin() + 2);
-        headings.erase(headings.begin() + 2);
-        --trend;
-    }
-    if (width > 0 && columns.lineWidth() > width) {
-        // Names keep a readable width: where the marks would leave them less, a long mark
-        // goes on a line of its own below its table.
-        const std::size_t widest = columns.widths()[0];
-        const auto narrowed = [&](std::size_t line) {
-            return line <= width ? widest : widest > line - width ? widest - (line - width) : 0;
-        };
-        std::size_t kept = narrowed(columns.lineWidth());
-        if (kept < kNameWidthBesideMarks) kept = narrowed(columns.bareWidth());
-        kept = std::max<std::size_t>(kept, 8);
-        if (kept < widest) {
-            std::vector<std::string> names;
-            for (size_t r = 1; r < columns.rows.size(); ++r) names.push_back(columns.rows[r][0]);
-            names = fittedNames(names, kept);
-            for (size_t r = 1; r < columns.rows.size(); ++r) columns.rows[r][0] = names[r - 1];
-        }
-    }
-    // Below a week only where that makes the lines fit: a trend cut for nothing is lost.
-    if (width > 0 && columns.bareWidth() > width &&
-        columns.bareWidth() - (columns.widths()[trend] - headings[trend].size()) <= width)
-        cutTrend(0);
+    ColumnTable columns = tableColumns(summary, shown, colour);
+    fitWidth(columns, width);
     if (shown > 0) out += columns.text(width);
     if (shown < summary.tables.size()) {
         const auto unchanged =
@@ -313,16 +192,15 @@ std::string tableDayReport(const GrowthSummary& summary, const TableGrowth* tabl
     const std::string named = visibleText(summary.schema) + "." + visibleText(name);
     if (!table) return named + ": no growth records from " + window + "\n";
     std::string out = named + ": " + window + "\n";
-    Columns columns;
-    columns.alignRight = {false, true, true, true};
-    columns.rows.push_back({"date", "rows", "change", "days"});
-    columns.colours.push_back(std::vector<const char*>(4, nullptr));
+    TextColumn date{"date", "date", false}, rows{"rows", "rows"}, change{"change", "change"},
+        days{"days", "days"};
     for (const DayRow& row : dayRows(*table)) {
-        columns.rows.push_back({dateText(row.day), groupedNumber(row.rows),
-                                row.change ? signedNumber(*row.change) : "",
-                                row.days ? std::to_string(*row.days) : ""});
-        columns.colours.push_back(std::vector<const char*>(4, nullptr));
+        date.cells.push_back(dateText(row.day));
+        rows.cells.push_back(groupedNumber(row.rows));
+        change.cells.push_back(row.change ? signedNumber(*row.change) : "");
+        days.cells.push_back(row.days ? std::to_string(*row.days) : "");
     }
+    const ColumnTable columns{{std::move(date), std::move(rows), std::move(change), std::move(days)}};
     out += columns.text();
     if (!table->catalog) return out;
     const CatalogTable& catalog = *table->catalog;

@@ -29,9 +29,4 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
 std::string tableDayReport(const GrowthSummary& summary, const TableGrowth* table,
                            const std::string& name);
 
-/// `names` (visible text) each in at most `width` cells: a longer one keeps its start and its
-/// end around "…" ("icinga_con…ionmethods"), the cut moved where two would read alike; a name
-/// that no cut tells apart is kept whole.
-std::vector<std::string> fittedNames(const std::vector<std::string>& names, std::size_t width);
-
 }  // namespace tablegrowth

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -113,22 +111,6 @@ TEST(TerminalReport, ALateCensusIsSaidFirstAndStandsOutOnATerminal) {
     EXPECT_TRUE(plain.starts_with(late + "\nshop: 2026-12-01 to ")) << plain;
     const std::string coloured = terminalReport(summary, 20, true, 0, late);
     EXPECT_TRUE(coloured.starts_with("\x1b[1;37;41m" + late + "\x1b[0m\nshop: ")) << coloured;
-}
-
-TEST(FittedNames, KeepTheirDistinctEndsAndNeverReadAlike) {
-    const std::vector<std::string> names = {
-        "icinga_contactnotifications", "icinga_contactnotificationmethods",
-        "icinga_hoststatus", "icinga_contactnotificationsmethods", "客户表的很长的名字和结尾"};
-    const std::vector<std::string> shown = fittedNames(names, 21);
-    EXPECT_EQ(shown[0], "icinga_con…ifications");
-    EXPECT_EQ(shown[1], "icinga_con…ionmethods");
-    EXPECT_EQ(shown[2], "icinga_hoststatus") << "a name that fits stays whole";
-    // The same start and end as the one before: the cut moves until it reads otherwise.
-    EXPECT_NE(shown[3], shown[1]);
-    EXPECT_EQ(shown[3].size() - std::string("…").size() + 1, 21u);
-    EXPECT_EQ(shown[4], "客户表的很…名字和结尾") << "wide characters count two cells";
-    const std::set<std::string> distinct(shown.begin(), shown.end());
-    EXPECT_EQ(distinct.size(), shown.size());
 }
 
 TEST(TerminalReport, AlignsChineseNamesByDisplayWidth) {
