@@ -46,14 +46,27 @@ std::string middleShortened(const std::string& text, std::size_t width, std::siz
     return text.substr(0, starts[front]) + "…" + text.substr(starts[back]);
 }
 
+// What a reader tells a shown name by: its characters, wherever the cut stands.
+// "aaaaaaaaaa…aaaaaaaaaa" and "aaaaaaaaaaa…aaaaaaaaa" read alike.
+std::string readAs(std::string_view shown) {
+    std::string kept;
+    for (std::size_t at = 0; at < shown.size();) {
+        const std::size_t cut = shown.find("…", at);
+        kept += shown.substr(at, cut == std::string_view::npos ? cut : cut - at);
+        if (cut == std::string_view::npos) break;
+        at = cut + std::string_view("…").size();
+    }
+    return kept;
+}
+
 }  // namespace
 
 std::vector<std::string> fittedNames(const std::vector<std::string>& names, std::size_t width) {
     // The names that fit are theirs before any cut is made: a cut name never takes the text of
     // a table named so.
-    std::set<std::string> taken;
+    std::set<std::string> taken;  // as each shown name reads
     for (const std::string& name : names)
-        if (displayWidth(name) <= width) taken.insert(name);
+        if (displayWidth(name) <= width) taken.insert(readAs(name));
     std::vector<std::string> shown;
     const std::size_t half = width > 0 ? (width - 1) / 2 : 0;  // cells of the start kept
     for (const std::string& name : names) {
@@ -62,17 +75,19 @@ std::vector<std::string> fittedNames(const std::vector<std::string>& names, std:
             continue;
         }
         std::string fitted = middleShortened(name, width, half);
-        // Two names alike: the cut moves from the middle towards either end until it is the
-        // name's own; where none is, the name is shown whole (wider than any cut one).
-        for (std::size_t k = 1; taken.contains(fitted) && k < width; ++k) {
+        // Two names alike: the cut moves from the middle towards either end until what is
+        // left reads as the name's own; where nothing does, the name is shown whole (wider
+        // than any cut one).
+        const auto alike = [&] { return taken.contains(readAs(fitted)); };
+        for (std::size_t k = 1; alike() && k < width; ++k) {
             for (const std::size_t head : {half + k, half >= k ? half - k : width}) {
                 if (head + 2 > width) continue;
                 fitted = middleShortened(name, width, head);
-                if (!taken.contains(fitted)) break;
+                if (!alike()) break;
             }
         }
-        if (taken.contains(fitted)) fitted = name;
-        taken.insert(fitted);
+        if (alike()) fitted = name;
+        taken.insert(readAs(fitted));
         shown.push_back(std::move(fitted));
     }
     return shown;

@@ -9,9 +9,10 @@
 namespace tablegrowth {
 
 /// `names` (visible text) each in at most `width` cells: a longer one keeps its start and its
-/// end around "…" ("icinga_con…ionmethods"), the cut moved where two would read alike; a name
-/// that no cut tells apart is kept whole. Names that fit are kept as they are, and no cut one
-/// reads like them: no two names shown read alike.
+/// end around "…" ("icinga_con…ionmethods"), the cut moved where two would read alike (the
+/// same characters, wherever the cut stands); a name that no cut tells apart is kept whole.
+/// Names that fit are kept as they are, and no cut one reads like them: no two names shown
+/// read alike.
 std::vector<std::string> fittedNames(const std::vector<std::string>& names, std::size_t width);
 
 /// Where each UTF-8 character of `text` starts, and its end (a byte that is not UTF-8 is a

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "report/text/display_width.h"
+
 namespace tablegrowth {
 namespace {
 
@@ -27,6 +29,14 @@ TEST(FittedNames, KeepTheirDistinctEndsAndNeverReadAlike) {
     const std::vector<std::string> alike = fittedNames({"aaaa_bbbb_cccc", "aaaa…cccc"}, 9);
     EXPECT_EQ(alike[1], "aaaa…cccc");
     EXPECT_EQ(alike[0], "aaaa_…ccc");
+    // Names that differ in the middle alone: a cut that only moves reads alike, so it moves
+    // until the difference shows.
+    const std::string same(10, 'a');
+    const std::vector<std::string> middle =
+        fittedNames({same + "X" + same, same + "Y" + same}, 20);
+    EXPECT_EQ(middle[0], "aaaaaaaaa…aaaaaaaaaa");
+    EXPECT_NE(middle[1].find('Y'), std::string::npos) << middle[1];
+    EXPECT_EQ(displayWidth(middle[1]), 20u);
 }
 
 }  // namespace
