@@ -1,6 +1,8 @@
 #include "census/server_census_store.h"
 
 #include "catalog/base_tables.h"
+#include "catalog/counting_keys.h"
+#include "census/range_count.h"
 #include "mysql/identifier.h"
 
 namespace tablegrowth {
@@ -21,6 +23,9 @@ std::expected<CountedTable, Error> listedTable(const Rows& listing) {
 }
 
 }  // namespace
+
+ServerCensusStore::ServerCensusStore(Database& database, const CensusSettings& settings)
+    : database_(database), settings_(settings), load_(database, settings.yielding) {}
 
 void ServerCensusStore::ensureGrowthTable() {
     tablegrowth::ensureGrowthTable(database_);
@@ -51,6 +56,24 @@ std::expected<void, Error> ServerCensusStore::forEachBaseTable(const std::string
 
 std::expected<std::int64_t, Error> ServerCensusStore::countRows(const std::string& schema,
                                                                 const std::string& name) {
+    const std::string counting = "counting " + name;
+    if (settings_.countInRangesFrom) {
+        if (!countingKeys_) {
+            auto keys = countingKeys(database_, schema, *settings_.countInRangesFrom);
+            if (!keys) return std::unexpected(keys.error());
+            countingKeys_ = std::move(*keys);
+        }
+        const auto key = countingKeys_->find(name);
+        if (key != countingKeys_->end())
+            return countInRanges(database_, schema, name, key->second, settings_.rangeRows,
+                                 [&] { return load_.waitWhileBusy(counting); });
+    }
+    if (auto ready = load_.waitWhileBusy(counting); !ready) return std::unexpected(ready.error());
+    return countWhole(schema, name);
+}
+
+std::expected<std::int64_t, Error> ServerCensusStore::countWhole(const std::string& schema,
+                                                                 const std::string& name) {
     auto rows = database_.query("SELECT COUNT(*) FROM " + quotedIdentifier(schema) + "." +
                                 quotedIdentifier(name));
     if (!rows) return std::unexpected(rows.error());

@@ -28,9 +28,23 @@ struct Mysql {
     bool operator==(const Mysql&) const = default;
 };
 
+/// How the census treats a busy server, from app.yml's `census` section: texts as written,
+/// empty unless the file sets them; the census reads and checks them (census/census_settings.h).
+struct Census {
+    std::string LockWaitTimeout{};    ///< key `lock_wait_timeout`: seconds, or "server"
+    std::string CountInRangesFrom{};  ///< key `count_in_ranges_from`: rows, by the catalog
+    std::string RangeRows{};          ///< key `range_rows`: rows one range statement counts
+    std::string YieldStatus{};        ///< key `yield_status`: a global status variable
+    std::string YieldAbove{};         ///< key `yield_above`: wait while the status is above
+    std::string YieldMostSeconds{};   ///< key `yield_most_seconds`: the most a run waits
+
+    bool operator==(const Census&) const = default;
+};
+
 /// The tool's whole configuration.
 struct Config {
-    tablegrowth::Mysql Mysql;  ///< key `mysql`
+    tablegrowth::Mysql Mysql;      ///< key `mysql`
+    tablegrowth::Census Census{};  ///< key `census`
 };
 
 /// The process-wide configuration: empty at start, written only by loadConfig.

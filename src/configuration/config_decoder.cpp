@@ -101,6 +101,7 @@ public:
             root, "Config",
             [&](std::string_view key, const Node& value) {
                 if (key == "mysql") decodeMysql(value, into.Mysql);
+                else if (key == "census") decodeCensus(value, into.Census);
             },
             [&](const Node& key) {
                 // The tool's TLS setting beside mysql instead of under it would be skipped in
@@ -135,6 +136,17 @@ public:
     }
 
 private:
+    void decodeCensus(const Node& node, Census& census) {
+        forEachPair(node, "Census", [&](std::string_view key, const Node& value) {
+            if (key == "lock_wait_timeout") decodeText(value, census.LockWaitTimeout);
+            else if (key == "count_in_ranges_from") decodeText(value, census.CountInRangesFrom);
+            else if (key == "range_rows") decodeText(value, census.RangeRows);
+            else if (key == "yield_status") decodeText(value, census.YieldStatus);
+            else if (key == "yield_above") decodeText(value, census.YieldAbove);
+            else if (key == "yield_most_seconds") decodeText(value, census.YieldMostSeconds);
+        });
+    }
+
     void decodeMysql(const Node& node, Mysql& mysql) {
         // The TLS settings are looked for before any value is decoded: a setting that is
         // there but is not read must never leave a plain connection behind it, whatever

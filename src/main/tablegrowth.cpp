@@ -10,6 +10,7 @@
 
 #include "census/arguments.h"
 #include "census/census.h"
+#include "census/census_settings.h"
 #include "configuration/config.h"
 #include "console/log.h"
 #include "console/output.h"
@@ -34,8 +35,12 @@ int main(int argc, char** argv) {
     if (!arguments.ignored.empty()) logLine(ignoredArgumentsMessage(arguments.ignored));
     loadConfig();
     const Mysql settings = config.Mysql;
-    Database database(loginFrom(settings));
-    if (auto run = recordGrowth(database, settings.Database); !run) {
+    const auto gentle = censusSettingsFrom(config.Census);
+    if (!gentle) logFatal(gentle.error().message);
+    Login login = loginFrom(settings);
+    login.lockWaitTimeoutSeconds = gentle->lockWaitSeconds;
+    Database database(login);
+    if (auto run = recordGrowth(database, settings.Database, *gentle); !run) {
         // A failed run ends the process here, its handle as the failure left it: nothing is
         // closed and no quit is sent, the connections end with the process, and what was
         // printed and recorded before stays.

@@ -225,6 +225,17 @@ std::expected<std::unique_ptr<Connection>, Error> openConnection(const Login& lo
     return connection;
 }
 
+std::expected<void, StatementFailure> setUpSession(const Login& login, Connection& connection) {
+    if (connection.sessionSetUp || !login.lockWaitTimeoutSeconds) return {};
+    const std::string set =
+        "SET SESSION lock_wait_timeout = " + std::to_string(*login.lockWaitTimeoutSeconds);
+    MYSQL* mysql = connection.mysql.get();
+    if (mysql_real_query(mysql, set.data(), static_cast<unsigned long>(set.size())) != 0)
+        return std::unexpected(connectionFailure(connection));
+    connection.sessionSetUp = true;
+    return {};
+}
+
 bool isUsableWhileIdle(const Connection& connection) {
     if (connection.broken) return false;
     const my_socket socket = mysql_get_socket(connection.mysql.get());

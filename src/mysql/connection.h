@@ -30,6 +30,8 @@ struct Connection {
     std::unique_ptr<MYSQL, MysqlCloser> mysql;
     /// Set once the connection failed during a statement; such a connection is never reused.
     bool broken = false;
+    /// Set once the session's settings of the login were sent (setUpSession).
+    bool sessionSetUp = false;
 };
 
 /// The outcome of one try of a statement that failed.
@@ -45,6 +47,12 @@ struct StatementFailure {
 /// gone) as "driver: bad connection", to be tried again on another connection; a connection
 /// lost or out of step as "invalid connection"; a failure without a code as "invalid
 /// connection" too. The last three mark `connection` broken.
+/// Sends the session's settings the login asks for (its lock_wait_timeout), once, before the
+/// connection's first statement; nothing when it asks for none. Fails as a statement does: the
+/// caller's statement then fails with it, and the connection stays the pool's.
+[[nodiscard]] std::expected<void, StatementFailure> setUpSession(const Login& login,
+                                                                 Connection& connection);
+
 [[nodiscard]] StatementFailure statementFailure(Connection& connection, unsigned code,
                                                 const char* sqlstate, const char* message);
 

@@ -47,7 +47,8 @@ using BoundValue = std::variant<std::string, std::int64_t>;
 /// idle ones for reuse. A statement issued while another's result is open gets a connection of
 /// its own. Logins use the native password, SHA-2 caching or SHA-256 method and nothing else;
 /// the connection is plain TCP with keep-alive, character set utf8mb4 (collation
-/// utf8mb4_general_ci), no timeouts, and no statement sent on the handle's own.
+/// utf8mb4_general_ci), no timeouts, and no statement sent on the handle's own but, where the
+/// login asks for one, the session's lock_wait_timeout as each connection opens.
 ///
 /// A statement whose connection turns out to be broken before it could run is tried again,
 /// twice at most, the last time on a new connection. Nothing is retried once it has run.

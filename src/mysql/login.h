@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tablegrowth {
@@ -18,6 +19,9 @@ struct Login {
     std::string serverPublicKey{};
     /// Why the TLS settings could not be read as written; when set, no connection is made.
     std::string tlsProblem{};
+    /// Seconds a statement waits for a table's lock (the session's lock_wait_timeout, set on
+    /// each connection as it opens); none: the server's own (a day on MariaDB, a year on MySQL).
+    std::optional<unsigned> lockWaitTimeoutSeconds{};
 };
 
 }  // namespace tablegrowth

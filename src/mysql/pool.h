@@ -48,7 +48,11 @@ template <typename T, typename Attempt>
         auto connection = pool.take(tryNumber == kTries);
         if (!connection) return std::unexpected(connection.error());
         if (!*connection) continue;  // an idle connection that had died
-        auto outcome = attempt(*connection);
+        // The session's settings go first, as a statement of their own: their failure is the
+        // statement's.
+        auto ready = setUpSession(pool.login, **connection);
+        auto outcome = ready ? attempt(*connection)
+                             : decltype(attempt(*connection))(std::unexpect, std::move(ready.error()));
         if (outcome || !outcome.error().beforeRunning) {
             if (*connection) pool.giveBack(std::move(*connection));
             if (!outcome) return std::unexpected(std::move(outcome.error().error));

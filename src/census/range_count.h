@@ -1,0 +1,29 @@
+#pragma once
+
+// A big table counted a short range of its key at a time, so that the census never holds its
+// metadata lock for long: a DDL that arrives waits one range at most, and the application's
+// queries behind it as long.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+
+#include "common/error.h"
+#include "mysql/database.h"
+
+namespace tablegrowth {
+
+/// The rows of `schema`.`name` counted in ranges of `rangeRows` rows of the integer column
+/// `key` (catalog/counting_keys.h), one statement a range, each autocommitted on its own:
+/// "SELECT COUNT(*), MAX(`key`) FROM (SELECT `key` FROM `schema`.`name` WHERE `key` > ?
+/// ORDER BY `key` LIMIT 100000) AS `range`", the first without its WHERE. The sum is exact for
+/// every row that does not move across ranges while the count runs (a row added, deleted or
+/// given another key meanwhile may be counted or not). `beforeEach` runs before every
+/// statement; its failure ends the count with it. Fails as the handle does.
+[[nodiscard]] std::expected<std::int64_t, Error> countInRanges(
+    Database& database, const std::string& schema, const std::string& name,
+    const std::string& key, std::int64_t rangeRows,
+    const std::function<std::expected<void, Error>()>& beforeEach);
+
+}  // namespace tablegrowth
