@@ -95,6 +95,33 @@ TEST(Census, AFailedCountEndsTheRunAndKeepsWhatCameBefore) {
     EXPECT_FALSE(store.closed) << "left open for the caller to end the process with";
 }
 
+TEST(Census, ATableLockedElsewhereIsTriedAgainAfterTheOthersThenGoesWithoutARecord) {
+    for (const int locked : {1, 2}) {
+        SCOPED_TRACE(locked);
+        testing::MemoryCensusStore store;
+        store.tables = {{"orders", "", 3}, {"busy", "", 5}, {"items", "", 8}};
+        store.lockedTable = "busy";
+        store.lockedCounts = locked;
+        const CensusRun run = census(store);
+        EXPECT_TRUE(store.closed);
+        if (locked == 1) {
+            ASSERT_TRUE(run.result.has_value()) << run.result.error().message;
+            EXPECT_EQ(run.printed,
+                      "map[]\n261217-orders : [3] \t:3\n261217-items : [8] \t:8\n"
+                      "261217-busy : [5] \t:5\n");
+            ASSERT_EQ(store.records.size(), 3u);
+            EXPECT_EQ(store.records[2].name, "busy");
+            continue;
+        }
+        ASSERT_FALSE(run.result.has_value());
+        EXPECT_EQ(run.result.error().message,
+                  "1 table was not counted, locked by another session past the census's "
+                  "lock_wait_timeout: busy");
+        EXPECT_EQ(run.printed, "map[]\n261217-orders : [3] \t:3\n261217-items : [8] \t:8\n");
+        ASSERT_EQ(store.records.size(), 2u) << "every other table is recorded";
+    }
+}
+
 TEST(Census, NamesShowAsVisibleTextToAPersonAndOnOneLineElsewhere) {
     EXPECT_EQ(consoleNameForm(true), NameForm::Visible);
     EXPECT_EQ(consoleNameForm(false), NameForm::OneLine);

@@ -465,3 +465,32 @@ TEST(DecodeConfig, WorkGrowsLinearlyWithKeysAndMerges) {
 
 }  // namespace
 }  // namespace tablegrowth
+
+namespace tablegrowth {
+namespace {
+
+TEST(DecodeConfig, TheCensusSectionHoldsItsSettingsAsTexts) {
+    Config config;
+    const auto outcome = decodeConfig(
+        "mysql:\n  host: db\ncensus:\n  lock_wait_timeout: 60\n  count_in_ranges_from: 1e6\n"
+        "  range_rows: '50000'\n  yield_status: Threads_running\n  yield_above: 32\n"
+        "  yield_most_seconds: 600\n  other: skipped\n",
+        config);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    EXPECT_EQ(config.Mysql.Host, "db");
+    EXPECT_EQ(config.Census, (Census{.LockWaitTimeout = "60",
+                                     .CountInRangesFrom = "1e6",
+                                     .RangeRows = "50000",
+                                     .YieldStatus = "Threads_running",
+                                     .YieldAbove = "32",
+                                     .YieldMostSeconds = "600"}));
+    // A list where a text goes is a problem like any other.
+    Config listed;
+    const auto problem = decodeConfig("census:\n  range_rows: [1, 2]\n", listed);
+    ASSERT_FALSE(problem.has_value());
+    EXPECT_EQ(problem.error().message,
+              "yaml: unmarshal errors:\n  line 2: cannot unmarshal !!seq into string");
+}
+
+}  // namespace
+}  // namespace tablegrowth

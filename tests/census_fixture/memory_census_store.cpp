@@ -43,6 +43,11 @@ std::expected<void, Error> MemoryCensusStore::forEachBaseTable(const std::string
 
 std::expected<std::int64_t, Error> MemoryCensusStore::countRows(const std::string& tableSchema,
                                                                 const std::string& name) {
+    if (lockedTable == name && lockedCounts > 0) {
+        --lockedCounts;
+        return std::unexpected(Error{
+            "Error 1205 (HY000): Lock wait timeout exceeded; try restarting transaction", 1205});
+    }
     if (failingCount == name)
         return std::unexpected(Error{"Error 1030 (HY000): Got error 1 from storage engine"});
     for (const MemoryTable& table : tables)

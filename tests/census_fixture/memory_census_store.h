@@ -27,6 +27,10 @@ public:
     std::vector<GrowthRecord> records;  ///< `datastat`, in the order stored; ids from 1
     /// A table whose count fails, as a statement the server refuses.
     std::optional<std::string> failingCount;
+    /// A table whose lock another session holds: its counts fail as the server's lock wait
+    /// does (error 1205), this many times.
+    std::optional<std::string> lockedTable;
+    int lockedCounts = 0;
     bool hasGrowthTable = false;
     bool closed = false;
 
