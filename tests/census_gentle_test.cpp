@@ -98,6 +98,20 @@ TEST_F(GentleCensusTest, SettingsThatAreNotSoStopTheRunBeforeItConnects) {
     EXPECT_EQ(run.out, "");
 }
 
+TEST_F(GentleCensusTest, RangesOverSparseAndExtremeKeysCountEveryRowOnce) {
+    sql({"CREATE TABLE sparse (id BIGINT PRIMARY KEY)",
+         "INSERT INTO sparse SELECT seq FROM seq_1_to_2500",
+         "INSERT INTO sparse VALUES (-9223372036854775808), (-5), (0), (9223372036854775807), "
+         "(4611686018427387904)",
+         "CREATE TABLE keyed (code INT NOT NULL, UNIQUE KEY (code))",
+         "INSERT INTO keyed SELECT seq * 1000 FROM seq_1_to_1500"});
+    censusSettings("  count_in_ranges_from: 0\n  range_rows: 1000\n");
+    const ProgramRun run = runOn("2024-06-24");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("240624-sparse : [2505] \t:2505\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("240624-keyed : [1500] \t:1500\n"), std::string::npos) << run.out;
+}
+
 // A table big enough that counting it takes a couple of thousand ranges.
 class SlowGentleCensusTest : public GentleCensusTest {};
 
@@ -113,8 +127,8 @@ TEST_F(SlowGentleCensusTest, ARangedCountLetsADdlPassMidCountAndIsExact) {
         run = runOn("2024-06-24");
         finished = true;
     });
-    const std::string range = "SELECT COUNT(*), MAX(`id`) FROM (SELECT `id` FROM `" + schema_ +
-                              "`.`big` WHERE `id` > ";
+    const std::string range =
+        "SELECT COUNT(*) FROM `" + schema_ + "`.`big` WHERE `id` >= ";
     // Whether the census is counting a range of big now.
     const auto countingBig = [&] {
         for (int i = 0; i < 5000 && !finished; ++i) {

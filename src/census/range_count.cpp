@@ -1,44 +1,89 @@
 #include "census/range_count.h"
 
-#include <optional>
+#include <algorithm>
+#include <limits>
 
 #include "mysql/identifier.h"
 
 namespace tablegrowth {
+
+namespace {
+
+// One number a statement gives, or none for NULL.
+std::expected<std::optional<std::int64_t>, Error> valueOf(const Rows& rows, std::size_t column) {
+    if (rows.isNull(column)) return std::optional<std::int64_t>();
+    auto value = rows.integer(column);
+    if (!value) return std::unexpected(value.error());
+    return std::optional<std::int64_t>(*value);
+}
+
+}  // namespace
 
 std::expected<std::int64_t, Error> countInRanges(
     Database& database, const std::string& schema, const std::string& name,
     const std::string& key, std::int64_t rangeRows,
     const std::function<std::expected<void, Error>()>& beforeEach) {
     const std::string column = quotedIdentifier(key);
-    const std::string from = quotedIdentifier(schema) + "." + quotedIdentifier(name);
-    const std::string limit = " ORDER BY " + column + " LIMIT " + std::to_string(rangeRows) +
-                              ") AS `range`";
-    const std::string first =
-        "SELECT COUNT(*), MAX(" + column + ") FROM (SELECT " + column + " FROM " + from + limit;
-    const std::string next = "SELECT COUNT(*), MAX(" + column + ") FROM (SELECT " + column +
-                             " FROM " + from + " WHERE " + column + " > ?" + limit;
-    std::int64_t total = 0;
-    std::optional<std::int64_t> last;
-    for (;;) {
+    const std::string from = " FROM " + quotedIdentifier(schema) + "." + quotedIdentifier(name);
+    const std::string bounds = "SELECT MIN(" + column + "), MAX(" + column + ")" + from;
+    const std::string between =
+        "SELECT COUNT(*)" + from + " WHERE " + column + " >= ? AND " + column + " <= ?";
+    const std::string beyond = "SELECT COUNT(*)" + from + " WHERE " + column + " > ?";
+    // Runs one statement of one number (two for the bounds) after `beforeEach`.
+    const auto run = [&](const std::string& sql, const std::vector<BoundValue>& values,
+                         std::optional<std::int64_t>* second =
+                             nullptr) -> std::expected<std::optional<std::int64_t>, Error> {
         if (auto ready = beforeEach(); !ready) return std::unexpected(ready.error());
-        auto rows = last ? database.query(next, {*last}) : database.query(first);
+        auto rows = database.query(sql, values);
         if (!rows) return std::unexpected(rows.error());
         auto found = rows->next();
         if (!found) return std::unexpected(found.error());
         if (!*found)
             return std::unexpected(Error{"counting the rows of " + name + " returned no row"});
-        auto counted = rows->integer(0);
-        if (!counted) return std::unexpected(counted.error());
-        if (*counted == 0) break;
-        auto end = rows->integer(1);
-        if (!end) return std::unexpected(end.error());
+        auto first = valueOf(*rows, 0);
+        if (!first) return first;
+        if (second) {
+            auto other = valueOf(*rows, 1);
+            if (!other) return other;
+            *second = *other;
+        }
         rows->close();
-        total += *counted;
-        if (*counted < rangeRows) break;
-        last = *end;
+        return first;
+    };
+
+    std::optional<std::int64_t> highest;
+    auto lowest = run(bounds, {}, &highest);
+    if (!lowest) return std::unexpected(lowest.error());
+    if (!*lowest || !highest) return 0;  // no row when the count began
+    // Ranges of key values, each sized from the last one's density to hold about `rangeRows`
+    // rows: sparse or skewed keys make no range long.
+    std::int64_t total = 0;
+    std::int64_t start = **lowest;
+    std::int64_t span = rangeRows;
+    for (;;) {
+        // In unsigned arithmetic: the keys between the two may pass the signed range.
+        const std::uint64_t left =
+            static_cast<std::uint64_t>(*highest) - static_cast<std::uint64_t>(start);
+        const std::int64_t end = static_cast<std::uint64_t>(span - 1) >= left
+                                     ? *highest
+                                     : start + (span - 1);
+        auto counted = run(between, {start, end});
+        if (!counted) return std::unexpected(counted.error());
+        const std::int64_t rows = counted->value_or(0);
+        total += rows;
+        if (end == *highest) break;
+        start = end + 1;
+        // At most four times as wide as the last, and at least one key.
+        const long double scaled = static_cast<long double>(span) *
+                                   static_cast<long double>(rangeRows) /
+                                   static_cast<long double>(std::max<std::int64_t>(rows, 1));
+        span = static_cast<std::int64_t>(
+            std::clamp<long double>(scaled, 1, std::min<long double>(4.0L * span, 1e18L)));
     }
-    return total;
+    // Rows given keys past the highest while the count ran.
+    auto later = run(beyond, {*highest});
+    if (!later) return std::unexpected(later.error());
+    return total + later->value_or(0);
 }
 
 }  // namespace tablegrowth

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/error.h"
@@ -14,13 +15,14 @@
 
 namespace tablegrowth {
 
-/// The rows of `schema`.`name` counted in ranges of `rangeRows` rows of the integer column
-/// `key` (catalog/counting_keys.h), one statement a range, each autocommitted on its own:
-/// "SELECT COUNT(*), MAX(`key`) FROM (SELECT `key` FROM `schema`.`name` WHERE `key` > ?
-/// ORDER BY `key` LIMIT 100000) AS `range`", the first without its WHERE. The sum is exact for
-/// every row that does not move across ranges while the count runs (a row added, deleted or
-/// given another key meanwhile may be counted or not). `beforeEach` runs before every
-/// statement; its failure ends the count with it. Fails as the handle does.
+/// The rows of `schema`.`name` counted in ranges of the integer column `key`
+/// (catalog/counting_keys.h), one statement a range, each autocommitted on its own: first
+/// "SELECT MIN(`key`), MAX(`key`) FROM ...", then "SELECT COUNT(*) FROM ... WHERE `key` >= ?
+/// AND `key` <= ?" over ranges of key values sized from the rows the range before held to hold
+/// about `rangeRows` each, then the rows given keys past the highest meanwhile. The sum is
+/// exact for every row that does not move across ranges while the count runs (a row added,
+/// deleted or given another key meanwhile may be counted or not). `beforeEach` runs before
+/// every statement; its failure ends the count with it. Fails as the handle does.
 [[nodiscard]] std::expected<std::int64_t, Error> countInRanges(
     Database& database, const std::string& schema, const std::string& name,
     const std::string& key, std::int64_t rangeRows,
