@@ -228,6 +228,7 @@ TEST(SlowGentleCensusStatements, OffTheyAreTheCensussOwnAndByDefaultTheLockWaitC
         EXPECT_EQ(session.front(), "SET SESSION lock_wait_timeout = 300");
         EXPECT_EQ(std::count(session.begin(), session.end(), session.front()), 1);
     }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
   tests/page_layout.py PAGE.html      exit 0: none; 1: problems; 77: no browser or Selenium
 """
 
+import os
+import shutil
 import sys
+import tempfile
 
 try:
     from selenium import webdriver
@@ -74,6 +77,9 @@ return problems;
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
+    # The browser's and its driver's temporary folders, removed at the end.
+    scratch = tempfile.mkdtemp(prefix="tablegrowth-page-layout-")
+    os.environ["TMPDIR"] = scratch
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
@@ -83,6 +89,7 @@ def main():
     try:
         browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     except Exception as error:  # no browser, or one that would not start here
+        shutil.rmtree(scratch, ignore_errors=True)
         print("no browser: %s" % str(error).splitlines()[0])
         sys.exit(77)
     problems = []
@@ -95,6 +102,7 @@ def main():
                 problems.append("%s %dx%d: %s" % (name, width, height, problem))
     finally:
         browser.quit()
+        shutil.rmtree(scratch, ignore_errors=True)
     for problem in problems:
         print(problem)
     sys.exit(1 if problems else 0)

@@ -341,7 +341,10 @@ TEST_F(SlowReportTest, PageOpensInABrowserWithItsChartsAndTable) {
     for (const char* outside : {"src=", "href=", "url(", "@import"})
         EXPECT_EQ(page.str().find(outside), std::string::npos) << "the page loads " << outside;
     if (runCommand("command -v chromium").empty()) GTEST_SKIP() << "chromium is not installed";
-    const std::string browser =
+    // The browser's own temporary folders go with the test's folder.
+    fs::create_directories(folder_ / "browser-tmp");
+    const std::string tmp = "TMPDIR=" + (folder_ / "browser-tmp").string() + " ";
+    const std::string browser = tmp +
         "chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
         "--disable-background-networking --disable-component-update --disable-sync "
         "--user-data-dir=" +
@@ -387,7 +390,7 @@ TEST_F(SlowReportTest, PageOpensInABrowserWithItsChartsAndTable) {
     // A blank page of this size compresses to a few KB; charts and text take far more.
     EXPECT_GT(fs::file_size(folder_ / "page.png"), 20000u);
     // On a phone's width (one card a table), kept as phone.png.
-    const std::string phone =
+    const std::string phone = tmp +
         "chromium --headless --no-sandbox --disable-gpu --disable-quic "
         "--no-first-run --disable-background-networking "
         "--disable-component-update --disable-sync --user-data-dir=" +

@@ -58,19 +58,21 @@ TEST(Tls, AVerifiedConnectionIsEncryptedAndAPlainOneStaysPlain) {
     EXPECT_EQ(sessionCipher(testing::adminLogin()), "");
 }
 
-// A FIFO where a CA file is expected, made once.
-std::string caFifo() {
-    static const std::string path = [] {
-        const std::string made = ::testing::TempDir() + "tablegrowth-ca-fifo-" +
-                                 std::to_string(::getpid());
-        ::unlink(made.c_str());
-        ::mkfifo(made.c_str(), 0600);
-        return made;
-    }();
-    return path;
-}
+// A FIFO where a CA file is expected, for as long as it lives.
+struct CaFifo {
+    CaFifo() {
+        ::unlink(path.c_str());
+        ::mkfifo(path.c_str(), 0600);
+    }
+    ~CaFifo() { ::unlink(path.c_str()); }
+    CaFifo(const CaFifo&) = delete;
+    CaFifo& operator=(const CaFifo&) = delete;
+    const std::string path =
+        ::testing::TempDir() + "tablegrowth-ca-fifo-" + std::to_string(::getpid());
+};
 
 TEST(Tls, AServerCertificateThatDoesNotVerifyFailsTheConnection) {
+    const CaFifo fifo;
     const std::string shown = "connect to " + sandbox().host + ": ";
     struct Case {
         const char* name;
@@ -93,8 +95,8 @@ TEST(Tls, AServerCertificateThatDoesNotVerifyFailsTheConnection) {
         {"a CA with TLS off", {.tls = "off", .tlsCa = tlsFile("ca.pem")},
          shown + "mysql.tls_ca is set but mysql.tls is off"},
         // Read as the CA, a FIFO would hold the run before any message.
-        {"a FIFO as the CA", {.tls = "verify", .tlsCa = caFifo()},
-         shown + "cannot read " + caFifo() + " (mysql.tls_ca): it is not a regular file"},
+        {"a FIFO as the CA", {.tls = "verify", .tlsCa = fifo.path},
+         shown + "cannot read " + fifo.path + " (mysql.tls_ca): it is not a regular file"},
     };
     if (sandbox().hasIpv6)
         cases.push_back({"an address the certificate does not name",

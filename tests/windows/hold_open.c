@@ -1,13 +1,15 @@
-/* Holds a file open until killed, sharing it as editors and sync clients do (read, write and
-   delete), or, with "reader", for three seconds as most programs open a file to read it
-   (sharing reading and writing, not its deletion).
-   Usage: hold_open FILE READY [share-all|reader]   (creates READY once the file is held) */
+/* Holds a file open until told to let go, sharing it as editors and sync clients do (read,
+   write and delete), or, with "reader", as most programs open a file to read it (sharing
+   reading and writing, not its deletion).
+   Usage: hold_open FILE READY RELEASE [share-all|reader]
+   Creates READY once the file is held, and lets go once RELEASE exists (or after two minutes,
+   so that a check that failed leaves no holder behind). */
 #include <windows.h>
 #include <wchar.h>
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3 && argc != 4) return 2;
-    const int reader = argc == 4 && wcscmp(argv[3], L"reader") == 0;
+    if (argc != 4 && argc != 5) return 2;
+    const int reader = argc == 5 && wcscmp(argv[4], L"reader") == 0;
     HANDLE held = CreateFileW(argv[1], reader ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
                               reader ? FILE_SHARE_READ | FILE_SHARE_WRITE
                                      : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -16,7 +18,10 @@ int wmain(int argc, wchar_t** argv) {
     HANDLE ready = CreateFileW(argv[2], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, NULL);
     if (ready != INVALID_HANDLE_VALUE) CloseHandle(ready);
-    Sleep(reader ? 3000 : 60000);
+    for (int waited = 0; waited < 120000; waited += 20) {
+        if (GetFileAttributesW(argv[3]) != INVALID_FILE_ATTRIBUTES) break;
+        Sleep(20);
+    }
     CloseHandle(held);
     return 0;
 }

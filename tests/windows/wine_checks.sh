@@ -33,6 +33,26 @@ run() {  # run [ARGUMENT...]: the .exe in the scratch folder; sets out, err, sta
   out=$(cat "$scratch/out")
   err=$(cat "$scratch/err")
 }
+# hold FILE [share-all|reader]: holds FILE (in the scratch folder) open from a Windows program
+# until `let_go`, waiting until it is held however long Wine takes to start under load; false
+# when it never was.
+hold() {
+  rm -f "$scratch/held" "$scratch/release"
+  (cd "$scratch" && exec wine "$scratch/hold_open.exe" "$1" held release "${2:-share-all}" \
+    >/dev/null 2>&1) &
+  holder=$!
+  local _
+  for _ in $(seq 1 1200); do
+    [ -e "$scratch/held" ] && return 0
+    kill -0 "$holder" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+let_go() {  # lets the holder go and waits for it to end
+  : >"$scratch/release"
+  wait "$holder" 2>/dev/null
+}
 check() {  # check NAME CONDITION...
   local name=$1
   shift
