@@ -341,9 +341,15 @@ TEST_F(SlowReportTest, PageOpensInABrowserWithItsChartsAndTable) {
     for (const char* outside : {"src=", "href=", "url(", "@import"})
         EXPECT_EQ(page.str().find(outside), std::string::npos) << "the page loads " << outside;
     if (runCommand("command -v chromium").empty()) GTEST_SKIP() << "chromium is not installed";
-    // The browser's own temporary folders go with the test's folder.
-    fs::create_directories(folder_ / "browser-tmp");
-    const std::string tmp = "TMPDIR=" + (folder_ / "browser-tmp").string() + " ";
+    // The browser's own temporary folders go in one of the test's, removed at its end; a short
+    // one, as the browser keeps a socket there (a socket's path holds 107 bytes at most).
+    char made[] = "/tmp/tablegrowth-browser-XXXXXX";
+    ASSERT_NE(::mkdtemp(made), nullptr);
+    const struct Removed {
+        fs::path folder;
+        ~Removed() { fs::remove_all(folder); }
+    } browserTmp{made};
+    const std::string tmp = "TMPDIR=" + browserTmp.folder.string() + " ";
     const std::string browser = tmp +
         "chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
         "--disable-background-networking --disable-component-update --disable-sync "
