@@ -26,10 +26,12 @@ enum ListedColumn : std::size_t { kListedName, kListedComment, kListedSchema };
                                                         const std::string& schema);
 
 /// The base tables of `schema` now, with their sizes and keys, where the login sees them all:
-/// it does where it holds a privilege on the whole schema (REFERENCES is enough, and reads no
-/// row) or on every schema. Nullopt where it does not: the catalog then shows only the tables
-/// it holds a privilege on, and a table it does not show may exist all the same. Only reads:
-/// a privilege check, the tables and the auto-increment columns. Fails as the handle does.
+/// it does where a privilege that shows tables (REFERENCES is enough, and reads no row) covers
+/// the whole schema, granted to it or to a role enabled in its session, on the schema, on a
+/// pattern that matches it or on every schema (schema_grants.h). Nullopt where it does not:
+/// the catalog then shows only the tables it holds a privilege on, and a table it does not
+/// show may exist all the same. Only reads: its grants, the tables and the auto-increment
+/// columns. Fails as the handle does.
 [[nodiscard]] std::expected<std::optional<CatalogTables>, Error> currentBaseTables(
     Database& database, const std::string& schema);
 
