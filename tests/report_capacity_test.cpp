@@ -130,6 +130,48 @@ TEST_F(CapacityTest, WithoutTheCatalogTheGrantIsNamed) {
     EXPECT_EQ(told.out.find("GRANT"), std::string::npos) << told.out;
 }
 
+TEST_F(CapacityTest, PatternsAndRolesShowTheCatalogAndProcessDoesNot) {
+    sql({"CREATE TABLE orders (id INT AUTO_INCREMENT PRIMARY KEY) AUTO_INCREMENT = 2000000001"});
+    recordWeek("orders", 100, 10);
+    const std::string login = "'" + schema_ + "'@'%'";
+    const auto seesTheCatalog = [&](const ProgramRun& run) {
+        return run.status == 0 && run.out.find("GRANT") == std::string::npos &&
+               run.out.find("\norders.id (int(11)) has used 93.1% of its keys") !=
+                   std::string::npos;
+    };
+    // A pattern that covers the schema, as shared hosting grants: "\_" is "_" itself.
+    std::string pattern;
+    for (const char c : schema_.substr(0, schema_.size() - 3)) {
+        if (c == '_') pattern += "\\";
+        pattern += c;
+    }
+    adminExecute({"REVOKE SELECT ON `" + schema_ + "`.* FROM " + login,
+                  "GRANT SELECT ON `" + pattern + "%`.* TO " + login});
+    const ProgramRun byPattern = report("--days 7");
+    EXPECT_TRUE(seesTheCatalog(byPattern)) << byPattern.out << byPattern.err;
+
+    // A default role that holds the privilege.
+    const std::string role = "r_" + schema_.substr(schema_.size() - 12);
+    adminExecute({"REVOKE SELECT ON `" + pattern + "%`.* FROM " + login,
+                  "DROP ROLE IF EXISTS " + role, "CREATE ROLE " + role,
+                  "GRANT SELECT ON `" + schema_ + "`.* TO " + role, "GRANT " + role + " TO " + login,
+                  "SET DEFAULT ROLE " + role + " FOR " + login});
+    const ProgramRun byRole = report("--days 7");
+    EXPECT_TRUE(seesTheCatalog(byRole)) << byRole.out << byRole.err;
+
+    // SELECT on datastat alone and PROCESS, as monitoring logins have: the catalog shows none
+    // of the tables, and none is taken for dropped.
+    adminExecute({"DROP ROLE " + role, "GRANT SELECT ON `" + schema_ + "`.datastat TO " + login,
+                  "GRANT PROCESS ON *.* TO " + login});
+    const ProgramRun byProcess = report("--days 7");
+    EXPECT_EQ(byProcess.status, 0) << byProcess.err;
+    EXPECT_NE(byProcess.out.find("\norders   160     +60"), std::string::npos) << byProcess.out;
+    EXPECT_EQ(byProcess.out.find("dropped"), std::string::npos) << byProcess.out;
+    EXPECT_TRUE(byProcess.out.ends_with("\nsizes and keys: GRANT REFERENCES ON `" + schema_ +
+                                        "`.* to the report's login shows them\n"))
+        << byProcess.out;
+}
+
 TEST_F(CapacityTest, TheDayIndexOfTheDocsChangesNothingTheyRead) {
     sql({"CREATE TABLE orders (id INT AUTO_INCREMENT PRIMARY KEY)"});
     recordWeek("orders", 100, 10);
