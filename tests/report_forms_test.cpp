@@ -44,7 +44,8 @@ TEST_F(ReportTest, TerminalReportRanksTablesByGrowth) {
     EXPECT_EQ(top.out, title +
                            "table   rows      size  change  per day        %  trend\n"
                            "orders   300  16.0 KiB    +200    +33.3  +200.0%  ▁▁▂▂▃█\n"
-                           "… 3 more tables, 0 of them unchanged\n");
+                           // old_log, missed by the last census, is unchanged all the same.
+                           "… 3 more tables, 1 of them unchanged\n");
 }
 
 TEST_F(ReportTest, OneTableDayByDay) {

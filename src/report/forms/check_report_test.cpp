@@ -87,6 +87,16 @@ TEST(CheckReport, EachStatusWithItsCauseFirstAndItsPerformanceData) {
         EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << "one line";
         EXPECT_TRUE(isPerformanceData(result.output)) << result.output;
     }
+    // A table the last census did not record is not judged by its change between older
+    // censuses: it is not recorded, no more.
+    GrowthSummary stale = bigTable(1610, 610);
+    stale.tables[0].notRecordedSince = *dayOfKey(261203);
+    const CheckResult staleResult = checkReport(
+        stale, freshnessOf(stale.newestRecordAt, fresh, kDefaultMaxAgeHours), limits);
+    EXPECT_EQ(staleResult.status, CheckStatus::Warning) << staleResult.output;
+    EXPECT_TRUE(staleResult.output.starts_with(
+        "TABLEGROWTH WARNING - the last census did not record 1 table: or\\x7cders; "))
+        << staleResult.output;
     // The worst first, equals in the order found: growth, loss, the tables not recorded.
     GrowthSummary several = bigTable(1300, 300);
     TableGrowth lost;

@@ -23,8 +23,9 @@ TEST(TerminalReport, ShowsTheFixtureWhole) {
               "fresh                  9      +9     +3.0           ▁█    new\n"
               "客户表                47      -3     -1.0   -6.0%  █▆▁    shrinking\n"
               "archive               41      +1     +0.1   +2.5%   ▁█\n"
-              "old_log              500       0      0.0    0.0%  ▁▁     not recorded since 12-03\n"
+              // Missed by the last census, it ranks by its recorded change alone.
               "=cmd|\\x1b[2J\\u202e     3       0      0.0    0.0%  ▁▁▁\n"
+              "old_log              500       0      0.0    0.0%  ▁▁     not recorded since 12-03\n"
               "we\"ird,name\\\\          1       0      0.0    0.0%  ▁▁▁\n"
               "datastat (the census's own records): 20 rows (+14)\n"
               "sizes and keys: GRANT REFERENCES ON `shop`.* to the report's login shows them\n");
@@ -76,7 +77,7 @@ TEST(TerminalReport, ColoursTheChangesOnATerminalAndShowsTheTopOnly) {
         "table   rows  change  per day       %  trend\n"
         "orders   130  \x1b[32m   +30\x1b[0m  \x1b[32m  +10.0\x1b[0m  \x1b[32m+30.0%\x1b[0m  ▁▃█\n"
         "fresh      9  \x1b[32m    +9\x1b[0m  \x1b[32m   +3.0\x1b[0m           ▁█    new\n"
-        "… 5 more tables, 2 of them unchanged\n"
+        "… 5 more tables, 3 of them unchanged\n"
         "datastat (the census's own records): 20 rows (+14)\n"
         "sizes and keys: GRANT REFERENCES ON `shop`.* to the report's login shows them\n");
 }
@@ -95,9 +96,9 @@ TEST(TerminalReport, FitsANarrowTerminal) {
               "客户表                47      -3     -1.0   -6.0%  █▆▁\n"
               "    shrinking\n"
               "archive               41      +1     +0.1   +2.5%   ▁█\n"
+              "=cmd|\\x1b[2J\\u202e     3       0      0.0    0.0%  ▁▁▁\n"
               "old_log              500       0      0.0    0.0%  ▁▁\n"
               "    not recorded since 12-03\n"
-              "=cmd|\\x1b[2J\\u202e     3       0      0.0    0.0%  ▁▁▁\n"
               "we\"ird,name\\\\          1       0      0.0    0.0%  ▁▁▁\n"
               "datastat (the census's own records): 20 rows (+14)\n"
               "sizes and keys: GRANT REFERENCES ON `shop`.* to the report's\n"

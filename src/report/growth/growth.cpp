@@ -14,8 +14,21 @@ bool isMarked(const TableGrowth& table) {
 }
 
 bool isUnchanged(const TableGrowth& table) {
-    return table.change == 0 && !isMarked(table);
+    // A table the last census missed is as unchanged as its records say.
+    return table.change == 0 && !table.marks.has(Mark::New) && !table.marks.has(Mark::Dropped);
 }
+
+namespace {
+
+// Whether a table ranks before others of the same change: new, shrinking or dropped. A table
+// the last census missed ranks by its recorded change alone: a census killed early must not
+// fill the top with unchanged tables.
+bool ranksFirst(const TableGrowth& table) {
+    return table.marks.has(Mark::New) || table.marks.has(Mark::Shrinking) ||
+           table.marks.has(Mark::Dropped);
+}
+
+}  // namespace
 
 namespace {
 
@@ -183,7 +196,7 @@ GrowthSummary summarize(History history) {
               [](const TableGrowth& a, const TableGrowth& b) {
                   if (magnitude(a.change) != magnitude(b.change))
                       return magnitude(a.change) > magnitude(b.change);
-                  if (isMarked(a) != isMarked(b)) return isMarked(a);
+                  if (ranksFirst(a) != ranksFirst(b)) return ranksFirst(a);
                   return a.name < b.name;
               });
     return summary;

@@ -95,7 +95,8 @@ struct GrowthSummary {
     Day lastDay{};
     std::vector<Day> censusDays;
     /// Every table but `datastat`, the biggest change first whichever its sign; among equal
-    /// changes a new, shrinking or unrecorded table first, then by name.
+    /// changes a new, shrinking or dropped table first, then by name (a table the last census
+    /// did not record ranks by its recorded change alone).
     std::vector<TableGrowth> tables;
     std::optional<TableGrowth> recordTable;  ///< `datastat` itself, apart
     std::size_t tableCount = 0;              ///< tables of `tables` that were not dropped
@@ -135,7 +136,8 @@ std::vector<std::string> notRecordedNames(const GrowthSummary& summary);
 /// How many tables the catalog shows dropped.
 std::size_t droppedCount(const GrowthSummary& summary);
 
-/// Whether a table shows nothing to look at: no change and no mark.
+/// Whether a table's count did not change over the window, as its records tell: no change,
+/// and neither new nor dropped (a table the last census missed may be unchanged).
 bool isUnchanged(const TableGrowth& table);
 
 /// One row of a table's day-by-day history.

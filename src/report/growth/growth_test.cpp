@@ -53,7 +53,7 @@ TEST(Summarize, ComparesEachTablesStartWithItsLastRecord) {
     EXPECT_EQ(summary.schema, "shop");
     ASSERT_EQ(summary.tables.size(), 4u);
     // The biggest change first, whichever its sign; "gone", not recorded since the 5th, keeps
-    // its last count and ranks before an unchanged table would.
+    // its last count and ranks by its recorded change alone.
     const struct {
         const char* name;
         std::int64_t before, now, change;
