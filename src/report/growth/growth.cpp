@@ -164,6 +164,26 @@ GrowthSummary summarize(History history) {
     }
     if (history.censusDays.empty()) return summary;
     summary.incompleteDays = incompleteDays(history);
+    if (history.tablesNow) {
+        for (const auto& [name, table] : *history.tablesNow)
+            if (name != kRecordTable && !history.tables.contains(name))
+                summary.neverRecorded.push_back(name);
+    }
+    if (!summary.neverRecorded.empty()) {
+        // The last census missed them as it missed any other: it is incomplete.
+        const Day last = history.censusDays.back();
+        if (summary.incompleteDays.empty() || summary.incompleteDays.back().day != last) {
+            IncompleteDay day{last, 0, {}};
+            for (const auto& [name, table] : history.tables)
+                if (name != kRecordTable && recordOn(table, last)) ++day.expected;
+            summary.incompleteDays.push_back(std::move(day));
+        }
+        IncompleteDay& day = summary.incompleteDays.back();
+        day.expected += summary.neverRecorded.size();
+        day.missing.insert(day.missing.end(), summary.neverRecorded.begin(),
+                           summary.neverRecorded.end());
+        std::sort(day.missing.begin(), day.missing.end());
+    }
 
     for (auto& [name, table] : history.tables) {
         TableGrowth growth = growthOf(table, history);
@@ -220,7 +240,7 @@ std::vector<const TableGrowth*> tablesByName(const GrowthSummary& summary) {
 }
 
 std::vector<std::string> notRecordedNames(const GrowthSummary& summary) {
-    std::vector<std::string> names;
+    std::vector<std::string> names = summary.neverRecorded;
     for (const TableGrowth& table : summary.tables)
         if (table.notRecordedSince) names.push_back(table.name);
     std::sort(names.begin(), names.end());

@@ -81,7 +81,8 @@ struct TableGrowth {
 };
 
 /// A census day of the window that lacks records of tables recorded on the census day before
-/// (datastat aside, and a table dropped since aside, where the catalog tells).
+/// (datastat aside, and a table dropped since aside, where the catalog tells); on the last one,
+/// also of tables the catalog lists that were never recorded.
 struct IncompleteDay {
     Day day{};
     std::size_t expected = 0;  ///< tables recorded on the census day before
@@ -105,6 +106,9 @@ struct GrowthSummary {
     /// Per census day, the sum of each table's latest count by that day, datastat aside.
     std::vector<std::int64_t> dailyTotals;
     std::vector<IncompleteDay> incompleteDays;
+    /// The tables the catalog lists that the window holds no record of (datastat aside), by
+    /// name: the last census did not record them either, whatever stopped it.
+    std::vector<std::string> neverRecorded;
     /// The size of the schema's base tables, datastat included, data and index, in bytes;
     /// none where the catalog did not tell.
     std::optional<std::int64_t> totalBytes;
@@ -130,7 +134,7 @@ const TableGrowth* tableNamed(const GrowthSummary& summary, std::string_view nam
 std::vector<const TableGrowth*> tablesByName(const GrowthSummary& summary);
 
 /// The tables that exist (or may, where the catalog cannot tell) that the last census did not
-/// record, by name in byte order.
+/// record, by name in byte order: those recorded before it and those never recorded.
 std::vector<std::string> notRecordedNames(const GrowthSummary& summary);
 
 /// How many tables the catalog shows dropped.

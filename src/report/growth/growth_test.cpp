@@ -122,6 +122,20 @@ TEST(Summarize, ATableTheCatalogNoLongerListsIsDroppedNotMissed) {
     const GrowthSummary missed = summarize(history);
     ASSERT_EQ(missed.incompleteDays.size(), 1u);
     EXPECT_EQ(incompleteText(missed.incompleteDays[0]), "1 of 4 tables not recorded: gone");
+
+    // A table the catalog lists and no census recorded (a new table whose count failed, and
+    // the tables after it) makes the last census incomplete too, and is named with the others.
+    (*history.tablesNow)["arrived"];
+    const GrowthSummary stopped = summarize(history);
+    EXPECT_EQ(stopped.neverRecorded, std::vector<std::string>{"arrived"});
+    EXPECT_EQ(notRecordedNames(stopped), (std::vector<std::string>{"arrived", "gone"}));
+    ASSERT_EQ(stopped.incompleteDays.size(), 2u);
+    EXPECT_EQ(stopped.incompleteDays[1].day, day(261207));
+    EXPECT_EQ(incompleteText(stopped.incompleteDays[1]), "1 of 4 tables not recorded: arrived");
+    (*history.tablesNow).erase("gone");
+    const GrowthSummary alone = summarize(history);
+    ASSERT_EQ(alone.incompleteDays.size(), 1u);
+    EXPECT_EQ(incompleteText(alone.incompleteDays[0]), "1 of 4 tables not recorded: arrived");
 }
 
 TEST(IncompleteText, NamesAFewThenCountsTheRest) {
