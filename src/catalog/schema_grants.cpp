@@ -102,7 +102,8 @@ std::expected<std::vector<std::string>, Error> sessionGrants(Database& database)
     constexpr unsigned kNoSuchColumn = 1054;
     constexpr unsigned kNoSuchView = 1109;
     std::string using_;
-    auto roles = database.query("SELECT ROLE_NAME, ROLE_HOST FROM INFORMATION_SCHEMA.ENABLED_ROLES");
+    auto roles =
+        database.query("SELECT ROLE_NAME, ROLE_HOST FROM INFORMATION_SCHEMA.ENABLED_ROLES");
     if (!roles && roles.error().serverCode != kNoSuchColumn &&
         roles.error().serverCode != kNoSuchView)
         return std::unexpected(roles.error());

@@ -65,7 +65,10 @@ std::expected<void, Error> takeCensus(CensusStore& store, const std::string& sch
     store.close();
     if (!unlocked.empty()) {
         std::string named;
-        for (const std::string& name : unlocked) named += (named.empty() ? "" : ", ") + visibleText(name);
+        for (const std::string& name : unlocked) {
+            if (!named.empty()) named += ", ";
+            named += visibleText(name);
+        }
         return std::unexpected(Error{std::to_string(unlocked.size()) +
                                      (unlocked.size() == 1 ? " table was" : " tables were") +
                                      " not counted, locked by another session past the "

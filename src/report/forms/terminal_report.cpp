@@ -187,11 +187,16 @@ std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool c
 }
 
 std::string tableDayReport(const GrowthSummary& summary, const TableGrowth* table,
-                           const std::string& name) {
+                           const std::string& name, const std::string& lateNote) {
+    // A late census first, as the whole report says it.
+    const std::string late = lateNote.empty() ? "" : lateNote + "\n";
     const std::string window = dateText(summary.firstDay) + " to " + dateText(summary.lastDay);
     const std::string named = visibleText(summary.schema) + "." + visibleText(name);
-    if (!table) return named + ": no growth records from " + window + "\n";
-    std::string out = named + ": " + window + "\n";
+    if (!table) return late + named + ": no growth records from " + window + "\n";
+    const std::string mark = markOf(*table, summary.lastDay);
+    std::string out = late + named + ": " + window;
+    if (!mark.empty()) out += " (" + mark + ")";
+    out += "\n";
     TextColumn date{"date", "date", false}, rows{"rows", "rows"}, change{"change", "change"},
         days{"days", "days"};
     for (const DayRow& row : dayRows(*table)) {

@@ -23,10 +23,11 @@ namespace tablegrowth {
 std::string terminalReport(const GrowthSummary& summary, std::size_t top, bool colour,
                            std::size_t width = 0, const std::string& lateNote = "");
 
-/// One table of `summary` day by day: date, rows, change since the previous record, days
+/// One table of `summary` day by day, under `lateNote` when it is not empty and a title with
+/// its mark (markOf) where it has one: date, rows, change since the previous record, days
 /// since it; then, where the catalog told, its size, its key and the limits ahead
 /// (capacityNotes). `table` is null when the window holds no record of `name`.
 std::string tableDayReport(const GrowthSummary& summary, const TableGrowth* table,
-                           const std::string& name);
+                           const std::string& name, const std::string& lateNote = "");
 
 }  // namespace tablegrowth

@@ -58,7 +58,7 @@ TEST(TerminalReport, ShowsSizesAndLimitsWhereTheCatalogTellsThem) {
     // One table shows them below its days.
     const GrowthSummary summary = summarize(history);
     EXPECT_EQ(tableDayReport(summary, tableNamed(summary, "fresh"), "fresh"),
-              "shop.fresh: 2026-12-01 to 2026-12-04\n"
+              "shop.fresh: 2026-12-01 to 2026-12-04 (new)\n"
               "date        rows  change  days\n"
               "2026-12-03     7\n"
               "2026-12-04     9      +2     1\n"
@@ -150,6 +150,14 @@ TEST(TableDayReport, ShowsOneTableDayByDayOrSaysItHasNoRecords) {
               "2026-12-01   100\n"
               "2026-12-03   110     +10     2\n"
               "2026-12-04   130     +20     1\n");
+    // Its mark and a late census, as the whole report says them.
+    EXPECT_EQ(tableDayReport(summary, tableNamed(summary, "old_log"), "old_log",
+                             "no census since x"),
+              "no census since x\n"
+              "shop.old_log: 2026-12-01 to 2026-12-04 (not recorded since 12-03)\n"
+              "date        rows  change  days\n"
+              "2026-12-01   500\n"
+              "2026-12-03   500       0     2\n");
     EXPECT_EQ(tableDayReport(summary, nullptr, "nothing"),
               "shop.nothing: no growth records from 2026-12-01 to 2026-12-04\n");
 }

@@ -110,7 +110,7 @@ ReportOutcome reportOutcome(StoredHistory stored, const std::string& schema,
         outcome.out = options.table ? csvTableReport(table, namesFor("-"))
                                     : csvReport(summary, namesFor("-"));
     } else if (options.table) {
-        outcome.out = tableDayReport(summary, table, *options.table);
+        outcome.out = tableDayReport(summary, table, *options.table, late);
     } else {
         outcome.out = terminalReport(summary, static_cast<std::size_t>(options.top),
                                      surroundings.outIsTerminal, surroundings.outWidth, late);
