@@ -77,7 +77,7 @@ TEST_F(CheckTest, EachStatusAsACheckRunnerReadsIt) {
     const Checked late = check("", "2026-12-09 18:00:00");
     EXPECT_EQ(late.status, 2) << late.line;
     EXPECT_TRUE(late.line.starts_with(
-        "TABLEGROWTH CRITICAL - no census since 2026-12-07 12:00, 54 hours ago; "))
+        "TABLEGROWTH CRITICAL - no census since 2026-12-07 12:00, 2 days ago; "))
         << late.line;
     EXPECT_EQ(check("--max-age 60", "2026-12-09 18:00:00").status, 0);
 
@@ -107,7 +107,7 @@ TEST_F(CheckTest, LaidRecordsNeitherSilenceNorSwampIt) {
                                           {.arguments = "--check", .fakeTime = moment});
     EXPECT_EQ(checked.status, 2) << checked.out;
     EXPECT_TRUE(checked.out.starts_with(
-        "TABLEGROWTH CRITICAL - no census since 2026-12-07 12:00, 54 hours ago; "))
+        "TABLEGROWTH CRITICAL - no census since 2026-12-07 12:00, 2 days ago; "))
         << checked.out;
     EXPECT_NE(checked.err.find("1 record of datastat stored after now (the latest: orders at "
                                "9999-12-31 23:59):\nno census has stored those yet"),

@@ -283,7 +283,7 @@ TEST_F(ReportTest, JsonIsOneDocumentThatPythonReads) {
 
 TEST_F(ReportTest, ALateCensusIsTheFirstThingSaid) {
     recordAWeek(261205);  // and none since: 54 hours before the report
-    const std::string late = "no census since 2026-12-05 12:00, 54 hours ago";
+    const std::string late = "no census since 2026-12-05 12:00, 2 days ago";
     const ProgramRun run = report("--days 7 --html page.html");
     EXPECT_EQ(run.status, 0) << "late, but no --max-age asked for a status";
     EXPECT_TRUE(run.out.starts_with(late + "\n" + schema_ + ": ")) << run.out;

@@ -15,6 +15,9 @@ TEST(LateCensusNote, OnlyPastTheMaximumAgeAndInWholeHours) {
         {36 * 3600 + 1, 36, "no census since 2026-11-25 00:30, 36 hours ago"},
         {31 * 3600 + 59 * 60, 24, "no census since 2026-11-25 00:30, 31 hours ago"},
         {3600 + 1, 1, "no census since 2026-11-25 00:30, 1 hour ago"},
+        {48 * 3600 + 3599, 36, "no census since 2026-11-25 00:30, 48 hours ago"},
+        {49 * 3600, 36, "no census since 2026-11-25 00:30, 2 days ago"},
+        {978 * 3600, 36, "no census since 2026-11-25 00:30, 40 days ago"},
         {10, 36, nullptr},
     };
     for (const auto& c : cases) {
