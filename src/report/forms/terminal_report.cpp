@@ -214,7 +214,10 @@ std::string tableDayReport(const GrowthSummary& summary, const TableGrowth* tabl
     if (catalog.key) {
         out += "key: " + visibleText(catalog.key->column) + " (" + visibleText(catalog.key->type) +
                "), next " + std::to_string(catalog.key->next) + ", " +
-               keyShareText(*catalog.key) + " of its range used\n";
+               keyShareText(*catalog.key) + " of its range used";
+        if (const std::string left = keysLeftText(*catalog.key); !left.empty())
+            out += " (" + left + ")";
+        out += "\n";
     }
     for (const std::string& note : capacityNotes(*table, summary.lastDay)) out += note + "\n";
     return out;

@@ -33,8 +33,9 @@ std::vector<std::string> capacityNotes(const TableGrowth& table, Day lastDay) {
     const bool runsOut = table.keyLimitOn && *table.keyLimitOn <= horizon;
     if (used < kKeyShareShown && !runsOut) return notes;
     std::string note = name + "." + visibleText(key.column) + " (" + visibleText(key.type) +
-                       ") has used " + keyShareText(key) + " of its keys, up to " +
-                       groupedDigits(std::to_string(key.maximum));
+                       ") has used " + keyShareText(key) + " of its keys";
+    if (const std::string left = keysLeftText(key); !left.empty()) note += " (" + left + ")";
+    note += ", up to " + groupedDigits(std::to_string(key.maximum));
     if (runsOut)
         note += "; at the table's growth they run out around " + dateText(*table.keyLimitOn) +
                 " (at " + rate() + " a day)";
@@ -54,9 +55,25 @@ std::vector<std::string> capacityNotes(const GrowthSummary& summary) {
 }
 
 std::string keyShareText(const AutoIncrementKey& key) {
-    char share[32];
-    std::snprintf(share, sizeof share, "%.1f%%", 100.0 * keyShareUsed(key));
-    return share;
+    const std::uint64_t used = key.next > 0 ? key.next - 1 : 0;
+    const long double share =
+        key.maximum == 0 ? 100.0L
+                         : 100.0L * static_cast<long double>(used) /
+                               static_cast<long double>(key.maximum);
+    // Never rounded up to 100% while keys are left: as many decimals as tell it apart.
+    for (int decimals = 1; decimals <= 9; ++decimals) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.*Lf%%", decimals, share);
+        if (used >= key.maximum || !std::string_view(text).starts_with("100.")) return text;
+    }
+    // Closer to full than the digits tell (a BIGINT's last keys).
+    return "99.999999999%";
+}
+
+std::string keysLeftText(const AutoIncrementKey& key) {
+    const std::uint64_t used = key.next > 0 ? key.next - 1 : 0;
+    if (used >= key.maximum || 1000 * (key.maximum - used) >= key.maximum) return "";
+    return groupedDigits(std::to_string(key.maximum - used)) + " left";
 }
 
 }  // namespace tablegrowth

@@ -25,7 +25,12 @@ std::vector<std::string> capacityNotes(const TableGrowth& table, Day lastDay);
 /// the top.
 std::vector<std::string> capacityNotes(const GrowthSummary& summary);
 
-/// The share of its keys `key` has used, as the report shows it: "93.1%".
+/// The share of its keys `key` has used, as the report shows it: "93.1%"; never rounded up to
+/// 100% while keys are left ("99.995%").
 std::string keyShareText(const AutoIncrementKey& key);
+
+/// How many keys are left, where fewer than a thousandth of its range is: "100,753 left";
+/// empty otherwise.
+std::string keysLeftText(const AutoIncrementKey& key);
 
 }  // namespace tablegrowth

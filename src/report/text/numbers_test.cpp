@@ -64,3 +64,33 @@ TEST(ValueRange, SpansTheValuesThereWithoutOverflow) {
 
 }  // namespace
 }  // namespace tablegrowth
+
+#include "report/text/capacity_notes.h"
+
+namespace tablegrowth {
+namespace {
+
+TEST(KeyShareText, NeverRoundsUpToFullWhileKeysAreLeft) {
+    const struct {
+        std::uint64_t next, maximum;
+        const char* share;
+        const char* left;
+    } cases[] = {
+        {200, 255, "78.0%", ""},
+        {2000000001, 2147483647, "93.1%", ""},
+        // 100,753 ids left of an INT: not "100.0%".
+        {2147483647 - 100753 + 1, 2147483647, "99.995%", "100,753 left"},
+        {2147483647, 2147483647, "99.99999995%", "1 left"},
+        {2147483648, 2147483647, "100.0%", ""},  // every key used
+        {18446744073709551615u, 18446744073709551615u, "99.999999999%", "1 left"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        const AutoIncrementKey key{"id", "int(11)", c.next, c.maximum};
+        EXPECT_EQ(keyShareText(key), c.share);
+        EXPECT_EQ(keysLeftText(key), c.left);
+    }
+}
+
+}  // namespace
+}  // namespace tablegrowth
