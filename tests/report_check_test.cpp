@@ -137,6 +137,35 @@ TEST_F(CheckTest, LaidRecordsNeitherSilenceNorSwampIt) {
     EXPECT_EQ(made, 1000u);
 }
 
+TEST_F(CheckTest, WithoutTheCatalogATableGoneForTwoCensusesIsGone) {
+    recordTwoDays("orders", 10000, 10500);
+    // Recorded on the 5th alone, then dropped: the censuses of the 6th and the 7th went
+    // without it.
+    sql({"CREATE TABLE dropped (id INT)"});
+    Database admin(adminLogin(schema_));
+    ASSERT_TRUE(insertRecord(admin, {.schema = schema_,
+                                     .name = "dropped",
+                                     .count = 3,
+                                     .day = *dayOfKey(261205),
+                                     .storedAt = localMoment(*dayOfKey(261205), 12)})
+                    .has_value());
+    sql({"DROP TABLE dropped"});
+    adminExecute({"REVOKE SELECT ON `" + schema_ + "`.* FROM '" + schema_ + "'@'%'",
+                  "GRANT SELECT ON `" + schema_ + "`.datastat TO '" + schema_ + "'@'%'"});
+    const ProgramRun run =
+        runProgram(TABLEGROWTH_REPORT_BINARY, folder_,
+                   {.arguments = "--check", .fakeTime = "2026-12-07 18:00:00"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(run.out.starts_with("TABLEGROWTH OK - " + schema_ + ": 1 table, 10,500 rows"))
+        << run.out;
+    const ProgramRun terminal = runProgram(TABLEGROWTH_REPORT_BINARY, folder_,
+                                           {.arguments = "--days 7",
+                                            .fakeTime = "2026-12-07 18:00:00"});
+    EXPECT_NE(terminal.out.find("not recorded since 12-05 (dropped or renamed?)"),
+              std::string::npos)
+        << terminal.out;
+}
+
 TEST_F(CheckTest, WhatCannotBeCheckedIsUnknown) {
     // No datastat yet.
     const Checked empty = check("");

@@ -7,6 +7,7 @@
 #include "console/visible_text.h"
 #include "report/text/dates.h"
 #include "report/text/lateness.h"
+#include "report/text/marks.h"
 #include "report/text/numbers.h"
 
 namespace tablegrowth {
@@ -142,6 +143,13 @@ CheckResult checkReport(const GrowthSummary& summary, const Freshness& freshness
                     limitText(limits.growthWarning) + ";" + limitText(limits.growthCritical) +
                     ";0 'largest_loss'=" + percent(loss) + "%;" + limitText(limits.lossWarning) +
                     ";" + limitText(limits.lossCritical) + ";0\n";
+    // The long text, which Icinga and Nagios show below the status line: the grant that tells
+    // a dropped table from a missed one, where the login cannot see the catalog.
+    const bool unrecorded =
+        std::any_of(summary.tables.begin(), summary.tables.end(),
+                    [](const TableGrowth& table) { return table.notRecordedSince.has_value(); });
+    if (unrecorded && !summary.knowsTablesNow)
+        result.output += lineText(unseenCatalogNote(summary.schema)) + "\n";
     return result;
 }
 

@@ -30,7 +30,9 @@ struct CheckLimits {
 /// 13 rows is no incident.
 inline constexpr std::int64_t kCheckedRowsAtLeast = 1000;
 
-/// The check's result: its status and its output, one line ending in a line feed.
+/// The check's result: its status and its output, one line ending in a line feed; where tables
+/// went unrecorded and the login cannot see the catalog, a second line, the long text, names the
+/// grant that tells them apart (unseenCatalogNote).
 struct CheckResult {
     CheckStatus status = CheckStatus::Unknown;
     std::string output;

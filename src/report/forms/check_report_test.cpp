@@ -126,6 +126,11 @@ TEST(CheckReport, EachStatusWithItsCauseFirstAndItsPerformanceData) {
         "TABLEGROWTH WARNING - the last census did not record 1 table: old_log; shop: "))
         << missed.output;
     EXPECT_NE(missed.output.find(" 'not_recorded'=1;1;;0 "), std::string::npos) << missed.output;
+    // Without the catalog the long text, below the status line, names the grant that tells.
+    EXPECT_TRUE(missed.output.ends_with(
+        ";0\ntables not recorded since may be dropped or missed: the report's login cannot see "
+        "which tables exist; GRANT REFERENCES ON `shop`.* to it tells them apart\n"))
+        << missed.output;
     EXPECT_NE(missed.output.find(" | 'age'=73s;;129600;0 'tables'=7;;;0 'rows'=731;;;0 "),
               std::string::npos)
         << missed.output;

@@ -106,6 +106,14 @@ TableGrowth growthOf(const TableHistory& table, const History& history) {
     if (growth.droppedAfter) growth.marks.add(Mark::Dropped);
     else if (growth.change < 0) growth.marks.add(Mark::Shrinking);
     if (growth.notRecordedSince) growth.marks.add(Mark::NotRecorded);
+    // Without the catalog, a table that two censuses in a row went without, while they
+    // recorded others, is taken for gone: it stops counting as missed by each census after.
+    if (growth.notRecordedSince && !history.tablesNow &&
+        history.censusDays.end() -
+                std::upper_bound(history.censusDays.begin(), history.censusDays.end(),
+                                 *growth.notRecordedSince) >=
+            2)
+        growth.marks.add(Mark::Gone);
     if (history.tablesNow && !growth.droppedAfter) {
         const auto found = history.tablesNow->find(table.name);
         if (found != history.tablesNow->end()) growth.catalog = found->second;
@@ -205,11 +213,16 @@ GrowthSummary summarize(History history) {
                 latest = *growth.daily[i];
             }
             if (growth.droppedAfter && history.censusDays[i] > *growth.droppedAfter) held = false;
+            if (growth.marks.has(Mark::Gone) && history.censusDays[i] > *growth.notRecordedSince)
+                held = false;
             if (held) summary.dailyTotals[i] = saturatedSum(summary.dailyTotals[i], latest);
         }
-        if (!growth.droppedAfter) ++summary.tableCount;
-        summary.totalRows = saturatedSum(summary.totalRows, growth.rowsNow);
-        summary.totalChange = saturatedSum(summary.totalChange, growth.change);
+        // A table taken for gone leaves the totals, as a dropped one does.
+        if (!growth.marks.has(Mark::Gone)) {
+            if (!growth.droppedAfter) ++summary.tableCount;
+            summary.totalRows = saturatedSum(summary.totalRows, growth.rowsNow);
+            summary.totalChange = saturatedSum(summary.totalChange, growth.change);
+        }
         summary.tables.push_back(std::move(growth));
     }
     std::sort(summary.tables.begin(), summary.tables.end(),
@@ -242,7 +255,7 @@ std::vector<const TableGrowth*> tablesByName(const GrowthSummary& summary) {
 std::vector<std::string> notRecordedNames(const GrowthSummary& summary) {
     std::vector<std::string> names = summary.neverRecorded;
     for (const TableGrowth& table : summary.tables)
-        if (table.notRecordedSince) names.push_back(table.name);
+        if (table.notRecordedSince && !table.marks.has(Mark::Gone)) names.push_back(table.name);
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -22,6 +22,9 @@ enum class Mark : std::uint8_t {
     Shrinking = 2,    ///< its change over the window is negative, and it was not dropped
     NotRecorded = 4,  ///< TableGrowth::notRecordedSince
     Dropped = 8,      ///< TableGrowth::droppedAfter
+    /// Not recorded by the last two censuses, or more, that recorded other tables, where the
+    /// catalog cannot tell: taken for dropped or renamed, with NotRecorded.
+    Gone = 16,
 };
 
 /// A set of marks.
@@ -56,7 +59,7 @@ struct TableGrowth {
     Marks marks;
     /// The day of its last record, when the window's last census day has none of it and the
     /// table may still exist: that census failed before it, or it was dropped unseen (where
-    /// the catalog cannot tell).
+    /// the catalog cannot tell; two censuses or more without it make it Mark::Gone).
     std::optional<Day> notRecordedSince;
     /// The day of its last record, when the catalog shows the table exists no more: it then
     /// counts 0 rows now, and its change is what it held where the window starts, lost.
@@ -134,7 +137,8 @@ const TableGrowth* tableNamed(const GrowthSummary& summary, std::string_view nam
 std::vector<const TableGrowth*> tablesByName(const GrowthSummary& summary);
 
 /// The tables that exist (or may, where the catalog cannot tell) that the last census did not
-/// record, by name in byte order: those recorded before it and those never recorded.
+/// record, by name in byte order: those recorded before it and those never recorded; not
+/// those taken for gone (Mark::Gone).
 std::vector<std::string> notRecordedNames(const GrowthSummary& summary);
 
 /// How many tables the catalog shows dropped.

@@ -79,18 +79,40 @@ TEST(Summarize, ComparesEachTablesStartWithItsLastRecord) {
     }
     EXPECT_DOUBLE_EQ(*summary.tables[0].percent, 200.0);
     EXPECT_FALSE(summary.tables[1].percent.has_value());
-    EXPECT_EQ(summary.totalRows, 300 + 7 + 44 + 500);
+    // Without the catalog, "gone", which the censuses of the 6th and the 7th went without
+    // while they recorded the others, is taken for gone: out of the totals and of the tables
+    // the last census missed, named once, by the census that first went without it.
+    EXPECT_TRUE(summary.tables[3].marks.has(Mark::Gone));
+    EXPECT_EQ(markOf(summary.tables[3], day(261207)),
+              "not recorded since 12-05 (dropped or renamed?)");
+    EXPECT_EQ(summary.totalRows, 300 + 7 + 44);
     EXPECT_EQ(summary.totalChange, 200 + 7 - 6);
     EXPECT_EQ(summary.tables[1].daily, (std::vector<std::optional<std::int64_t>>{
                                            std::nullopt, std::nullopt, std::nullopt, 7, 7, 7}));
-    // A table the census missed keeps its last count in the day's total.
-    EXPECT_EQ(summary.dailyTotals.back(), 300 + 7 + 44 + 500);
+    EXPECT_EQ(summary.dailyTotals[3], 140 + 500 + 46 + 7);  // the 5th, its last day
+    EXPECT_EQ(summary.dailyTotals.back(), 300 + 7 + 44);
+    EXPECT_TRUE(notRecordedNames(summary).empty());
     ASSERT_EQ(summary.incompleteDays.size(), 1u);
     EXPECT_EQ(summary.incompleteDays[0].day, day(261206));
     EXPECT_EQ(summary.incompleteDays[0].missing, std::vector<std::string>{"gone"});
     EXPECT_EQ(summary.incompleteDays[0].expected, 4u);
-    EXPECT_EQ(summary.tableCount, 4u);
+    EXPECT_EQ(summary.tableCount, 3u);
     EXPECT_FALSE(summary.knowsTablesNow);
+    // Missed by the last census alone, a table is not recorded, no more: it may be back.
+    HistoryBuilder shorter("shop", day(261201), day(261206));
+    for (const auto& [name, table] : week().tables)
+        for (const DayCount& record : table.days)
+            if (record.day <= day(261206))
+                shorter.add({.id = record.storedAt, .schema = "shop", .name = name,
+                             .count = record.count, .day = record.day,
+                             .storedAt = record.storedAt});
+    const GrowthSummary missedOnce = summarize(shorter.finish());
+    const auto gone = std::find_if(missedOnce.tables.begin(), missedOnce.tables.end(),
+                                   [](const TableGrowth& t) { return t.name == "gone"; });
+    ASSERT_NE(gone, missedOnce.tables.end());
+    EXPECT_FALSE(gone->marks.has(Mark::Gone));
+    EXPECT_EQ(notRecordedNames(missedOnce), std::vector<std::string>{"gone"});
+    EXPECT_EQ(missedOnce.tableCount, 4u);
 }
 
 TEST(Summarize, ATableTheCatalogNoLongerListsIsDroppedNotMissed) {

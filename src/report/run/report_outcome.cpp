@@ -7,7 +7,6 @@
 #include "console/local_clock.h"
 #include "console/visible_text.h"
 #include "mysql/address.h"
-#include "mysql/identifier.h"
 #include "report/forms/check_report.h"
 #include "report/forms/csv_report.h"
 #include "report/forms/html_report.h"
@@ -18,6 +17,7 @@
 #include "report/growth/growth.h"
 #include "report/text/dates.h"
 #include "report/text/lateness.h"
+#include "report/text/marks.h"
 
 namespace tablegrowth {
 
@@ -63,10 +63,7 @@ ReportOutcome reportOutcome(StoredHistory stored, const std::string& schema,
     outcome.logLines = historyNotes(stored, schema);
     const GrowthSummary summary = summarize(std::move(stored.history));
     if (!summary.knowsTablesNow && !notRecordedNames(summary).empty())
-        outcome.logLines.push_back(
-            "tables not recorded since may be dropped or missed:\n"
-            "the report's login cannot see which tables exist; GRANT REFERENCES ON\n" +
-            quotedIdentifier(visibleText(schema)) + ".* to it tells them apart");
+        outcome.logLines.push_back(unseenCatalogNote(schema, "\n"));
     const Freshness freshness = freshnessOf(summary.newestRecordAt, now,
                                             options.maxAgeHours.value_or(kDefaultMaxAgeHours));
     const std::string late = lateCensusNote(freshness).value_or("");
