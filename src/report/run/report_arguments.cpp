@@ -102,6 +102,13 @@ ParsedArguments parseReportArguments(std::vector<std::string> arguments,
             ->needs(check)
             ->type_name("PERCENT");
     }
+    app.add_option("--exclude", options.exclude,
+                   "leave tables whose names match PATTERN (*, ?, [...]) out of the ranking, the "
+                   "check and the per-table series; repeatable")
+        ->check(kNotEmpty)
+        ->type_name("PATTERN")
+        ->allow_extra_args(false)
+        ->take_all();
     app.add_option("--config", options.configFile, "the settings file")
         ->check(kNotEmpty)
         ->type_name("FILE")

@@ -27,6 +27,10 @@ TEST(ReportArguments, NumbersAreDecimalAndTheDefaultsThoseOfAPlainReport) {
     EXPECT_EQ(given.options->days, 30) << "never octal";
     EXPECT_EQ(given.options->maxAgeHours, 48);
     EXPECT_EQ(given.options->growthWarning, 2.5);
+    const ParsedArguments excluded = parsed("--exclude sess* --exclude cache_? --days 3");
+    ASSERT_TRUE(excluded.options.has_value()) << excluded.err;
+    EXPECT_EQ(excluded.options->exclude, (std::vector<std::string>{"sess*", "cache_?"}));
+    EXPECT_EQ(excluded.options->days, 3);
     EXPECT_EQ(parsed("--version").out, "tablegrowth-report 1.2.3\n");
     EXPECT_NE(parsed("--help").out.find("--prometheus-top"), std::string::npos);
 }

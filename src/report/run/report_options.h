@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tablegrowth {
 
@@ -33,6 +34,9 @@ struct ReportOptions {
     std::optional<double> growthCritical{};
     std::optional<double> lossWarning{};
     std::optional<double> lossCritical{};
+    /// --exclude: shell patterns of table names left out of the ranking, the check and the
+    /// per-table series (exclusion.h).
+    std::vector<std::string> exclude{};
 };
 
 /// The exit status of a report whose census is older than --max-age.

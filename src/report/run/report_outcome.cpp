@@ -13,6 +13,7 @@
 #include "report/forms/json_report.h"
 #include "report/forms/prometheus_report.h"
 #include "report/forms/terminal_report.h"
+#include "report/growth/exclusion.h"
 #include "report/growth/freshness.h"
 #include "report/growth/growth.h"
 #include "report/text/dates.h"
@@ -61,7 +62,8 @@ ReportOutcome reportOutcome(StoredHistory stored, const std::string& schema,
                             std::int64_t now, const ReportSurroundings& surroundings) {
     ReportOutcome outcome;
     outcome.logLines = historyNotes(stored, schema);
-    const GrowthSummary summary = summarize(std::move(stored.history));
+    GrowthSummary summary = summarize(std::move(stored.history));
+    leaveOut(summary, options.exclude);
     if (!summary.knowsTablesNow && !notRecordedNames(summary).empty())
         outcome.logLines.push_back(unseenCatalogNote(schema, "\n"));
     const Freshness freshness = freshnessOf(summary.newestRecordAt, now,

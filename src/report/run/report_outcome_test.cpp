@@ -127,6 +127,15 @@ TEST(ReportOutcome, TheLogSaysWhatTheRecordsCannotTell) {
     EXPECT_EQ(outcome({}, hoursLater(1)).logLines.size(), 1u) << "the catalog tells them apart";
 }
 
+TEST(ReportOutcome, ExcludedTablesLeaveTheCheckAndTheSeries) {
+    ReportOptions options{.prometheusFile = "-", .check = true};
+    options.exclude = {"old_*"};
+    const ReportOutcome report = outcome(options, hoursLater(1));
+    EXPECT_EQ(report.status, 0) << report.out;  // the only table missed is left out
+    EXPECT_EQ(report.files[0].text.find("table=\"old_log\""), std::string::npos);
+    EXPECT_NE(report.files[0].text.find("table=\"orders\""), std::string::npos);
+}
+
 TEST(ReportWindow, EndsTodayAndStartsNoEarlierThanTheFirstDayAKeyNames) {
     const Day today = dayOf(2026, 12, 17);
     EXPECT_EQ(reportWindow(today, 1).firstDay, today);
