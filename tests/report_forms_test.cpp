@@ -368,7 +368,9 @@ TEST_F(SlowReportTest, PageOpensInABrowserWithItsChartsAndTable) {
             ++found;
         return found;
     };
-    EXPECT_EQ(count("<svg class=\"chart"), 6u) << "the total (wide and narrow), four tables";
+    EXPECT_EQ(count("<svg class=\"chart"), 5u)
+        << "the total (wide and narrow) and the three tables that changed: old_log, missed by "
+           "the last census, did not";
     EXPECT_EQ(count("<svg class=\"spark\""), 4u) << "a sparkline a table";
     EXPECT_NE(dom.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
               std::string::npos);

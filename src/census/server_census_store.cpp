@@ -3,6 +3,7 @@
 #include "catalog/base_tables.h"
 #include "catalog/counting_keys.h"
 #include "census/range_count.h"
+#include "console/visible_text.h"
 #include "mysql/identifier.h"
 
 namespace tablegrowth {
@@ -56,7 +57,7 @@ std::expected<void, Error> ServerCensusStore::forEachBaseTable(const std::string
 
 std::expected<std::int64_t, Error> ServerCensusStore::countRows(const std::string& schema,
                                                                 const std::string& name) {
-    const std::string counting = "counting " + name;
+    const std::string counting = "counting " + visibleText(name);
     if (settings_.countInRangesFrom) {
         if (!countingKeys_) {
             auto keys = countingKeys(database_, schema, *settings_.countInRangesFrom);
