@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "history_fixture.h"
 #include "report/text/chart_scale.h"
+#include "report/text/display_width.h"
 
 namespace tablegrowth {
 namespace {
@@ -166,6 +169,26 @@ TEST(Sparkline, ScalesBetweenLowestAndHighest) {
     EXPECT_EQ(sparkline({1, 2, 3, 4, 5, 6, 7, 8}), "▁▂▃▄▅▆▇█");
     EXPECT_EQ(sparkline({5, std::nullopt, 5}), "▁ ▁");
     EXPECT_EQ(sparkline({}), "");
+}
+
+}  // namespace
+}  // namespace tablegrowth
+
+namespace tablegrowth {
+namespace {
+
+TEST(TerminalReport, ATerminalExactlyAsWideAsTheWidestLineChangesNothing) {
+    const GrowthSummary summary = summarize(testing::fixtureHistory());
+    const std::string unbounded = terminalReport(summary, 20, false);
+    std::size_t widest = 0;
+    for (std::size_t start = 0; start < unbounded.size();) {
+        const std::size_t end = unbounded.find('\n', start);
+        widest = std::max(widest,
+                          displayWidth(std::string_view(unbounded).substr(start, end - start)));
+        start = end + 1;
+    }
+    EXPECT_EQ(terminalReport(summary, 20, false, widest), unbounded);
+    EXPECT_NE(terminalReport(summary, 20, false, widest - 1), unbounded);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 
+#include "report/text/capacity_notes.h"
 #include "report/text/chart_scale.h"
 
 namespace tablegrowth {
@@ -65,7 +67,6 @@ TEST(ValueRange, SpansTheValuesThereWithoutOverflow) {
 }  // namespace
 }  // namespace tablegrowth
 
-#include "report/text/capacity_notes.h"
 
 namespace tablegrowth {
 namespace {
@@ -90,6 +91,23 @@ TEST(KeyShareText, NeverRoundsUpToFullWhileKeysAreLeft) {
         EXPECT_EQ(keyShareText(key), c.share);
         EXPECT_EQ(keysLeftText(key), c.left);
     }
+}
+
+}  // namespace
+}  // namespace tablegrowth
+
+namespace tablegrowth {
+namespace {
+
+TEST(CapacityNotes, ForecastsWithinAYearToTheDay) {
+    const Day last = *dayOfKey(261207);
+    TableGrowth table;
+    table.name = "orders";
+    table.perDay = 1000;
+    table.recordLimitOn = last + std::chrono::days(365);
+    EXPECT_EQ(capacityNotes(table, last).size(), 1u) << "a year to the day is within it";
+    table.recordLimitOn = last + std::chrono::days(366);
+    EXPECT_TRUE(capacityNotes(table, last).empty());
 }
 
 }  // namespace
