@@ -145,10 +145,7 @@ CheckResult checkReport(const GrowthSummary& summary, const Freshness& freshness
                     ";" + limitText(limits.lossCritical) + ";0\n";
     // The long text, which Icinga and Nagios show below the status line: the grant that tells
     // a dropped table from a missed one, where the login cannot see the catalog.
-    const bool unrecorded =
-        std::any_of(summary.tables.begin(), summary.tables.end(),
-                    [](const TableGrowth& table) { return table.notRecordedSince.has_value(); });
-    if (unrecorded && !summary.knowsTablesNow)
+    if (catalogWouldTell(summary))
         result.output += lineText(unseenCatalogNote(summary.schema)) + "\n";
     return result;
 }

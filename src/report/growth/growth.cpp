@@ -260,6 +260,12 @@ std::vector<std::string> notRecordedNames(const GrowthSummary& summary) {
     return names;
 }
 
+bool catalogWouldTell(const GrowthSummary& summary) {
+    return !summary.knowsTablesNow &&
+           std::any_of(summary.tables.begin(), summary.tables.end(),
+                       [](const TableGrowth& table) { return table.notRecordedSince.has_value(); });
+}
+
 std::size_t droppedCount(const GrowthSummary& summary) {
     return static_cast<std::size_t>(
         std::count_if(summary.tables.begin(), summary.tables.end(),

@@ -141,6 +141,10 @@ std::vector<const TableGrowth*> tablesByName(const GrowthSummary& summary);
 /// those taken for gone (Mark::Gone).
 std::vector<std::string> notRecordedNames(const GrowthSummary& summary);
 
+/// Whether tables went unrecorded (missed, or taken for gone) where the catalog, which the
+/// report's login cannot see, would tell a dropped table from a missed one.
+bool catalogWouldTell(const GrowthSummary& summary);
+
 /// How many tables the catalog shows dropped.
 std::size_t droppedCount(const GrowthSummary& summary);
 

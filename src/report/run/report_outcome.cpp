@@ -64,7 +64,7 @@ ReportOutcome reportOutcome(StoredHistory stored, const std::string& schema,
     outcome.logLines = historyNotes(stored, schema);
     GrowthSummary summary = summarize(std::move(stored.history));
     leaveOut(summary, options.exclude);
-    if (!summary.knowsTablesNow && !notRecordedNames(summary).empty())
+    if (catalogWouldTell(summary))
         outcome.logLines.push_back(unseenCatalogNote(schema, "\n"));
     const Freshness freshness = freshnessOf(summary.newestRecordAt, now,
                                             options.maxAgeHours.value_or(kDefaultMaxAgeHours));
