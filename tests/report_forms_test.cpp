@@ -435,6 +435,17 @@ TEST_F(SlowReportTest, PageShowsItsNumbersOnAWideScreenAndAPhone) {
                                          .day = day})
                         .has_value());
     }
+    // A long name with a long comment, missed by the last census: its mark must stay in view.
+    sql({"CREATE TABLE host_snmp_cache_interface_traffic_counters_by_day (id INT)"});
+    for (const int key : {261201, 261203}) {
+        ASSERT_TRUE(insertRecord(admin, {.schema = schema_,
+                                         .name = "host_snmp_cache_interface_traffic_counters_by_day",
+                                         .comment = "Traffic counters of every interface of every "
+                                                    "host, one row a poll, kept for ninety days",
+                                         .count = 150000 + 10000 * (key - 261201),
+                                         .day = *dayOfKey(key)})
+                        .has_value());
+    }
     const ProgramRun run = report("--days 7 --html report.html");
     ASSERT_EQ(run.status, 0) << run.err;
     int status = -1;

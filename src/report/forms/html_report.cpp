@@ -40,7 +40,10 @@ constexpr const char* kStyle =
     "table{border-collapse:collapse;margin-top:1em}"
     "th,td{padding:.3em .7em;border-bottom:1px solid var(--line);text-align:left;"
     "white-space:nowrap}"
-    "td.comment{white-space:normal;min-width:12em;color:var(--muted)}"
+    // A long name or comment wraps rather than pushing the numbers and the mark out of view.
+    "td.name{white-space:normal;overflow-wrap:anywhere;min-width:8em;max-width:18em}"
+    "td.comment{white-space:normal;overflow-wrap:anywhere;min-width:8em;max-width:20em;"
+    "color:var(--muted)}"
     "th.n,td.n{text-align:right;font-variant-numeric:tabular-nums}"
     "svg.spark polyline{stroke-width:1.5}"
     ".up{color:var(--up)}.down{color:var(--down)}.mark{color:var(--mark)}"
