@@ -19,6 +19,17 @@ std::expected<std::optional<std::int64_t>, Error> valueOf(const Rows& rows, std:
 
 }  // namespace
 
+std::expected<Rows, Error> countedRow(Database& database, std::string_view sql,
+                                      const std::vector<BoundValue>& values,
+                                      const std::string& name) {
+    auto rows = database.query(sql, values);
+    if (!rows) return std::unexpected(rows.error());
+    auto found = rows->next();
+    if (!found) return std::unexpected(found.error());
+    if (!*found) return std::unexpected(Error{"counting the rows of " + name + " returned no row"});
+    return rows;
+}
+
 std::expected<std::int64_t, Error> countInRanges(
     Database& database, const std::string& schema, const std::string& name,
     const std::string& key, std::int64_t rangeRows,
@@ -29,32 +40,31 @@ std::expected<std::int64_t, Error> countInRanges(
     const std::string between =
         "SELECT COUNT(*)" + from + " WHERE " + column + " >= ? AND " + column + " <= ?";
     const std::string beyond = "SELECT COUNT(*)" + from + " WHERE " + column + " > ?";
-    // Runs one statement of one number (two for the bounds) after `beforeEach`.
-    const auto run = [&](const std::string& sql, const std::vector<BoundValue>& values,
-                         std::optional<std::int64_t>* second =
-                             nullptr) -> std::expected<std::optional<std::int64_t>, Error> {
+    // Runs a statement after `beforeEach`: its row.
+    const auto run = [&](const std::string& sql,
+                         const std::vector<BoundValue>& values) -> std::expected<Rows, Error> {
         if (auto ready = beforeEach(); !ready) return std::unexpected(ready.error());
-        auto rows = database.query(sql, values);
+        return countedRow(database, sql, values, name);
+    };
+    // The number a count statement gives, 0 for none.
+    const auto count = [&](const std::string& sql, const std::vector<BoundValue>& values)
+        -> std::expected<std::int64_t, Error> {
+        auto rows = run(sql, values);
         if (!rows) return std::unexpected(rows.error());
-        auto found = rows->next();
-        if (!found) return std::unexpected(found.error());
-        if (!*found)
-            return std::unexpected(Error{"counting the rows of " + name + " returned no row"});
-        auto first = valueOf(*rows, 0);
-        if (!first) return first;
-        if (second) {
-            auto other = valueOf(*rows, 1);
-            if (!other) return other;
-            *second = *other;
-        }
+        auto counted = valueOf(*rows, 0);
+        if (!counted) return std::unexpected(counted.error());
         rows->close();
-        return first;
+        return counted->value_or(0);
     };
 
-    std::optional<std::int64_t> highest;
-    auto lowest = run(bounds, {}, &highest);
+    auto bound = run(bounds, {});
+    if (!bound) return std::unexpected(bound.error());
+    const auto lowest = valueOf(*bound, 0);
     if (!lowest) return std::unexpected(lowest.error());
-    if (!*lowest || !highest) return 0;  // no row when the count began
+    const auto highest = valueOf(*bound, 1);
+    if (!highest) return std::unexpected(highest.error());
+    bound->close();
+    if (!*lowest || !*highest) return 0;  // no row when the count began
     // Ranges of key values, each sized from the last one's density to hold about `rangeRows`
     // rows: sparse or skewed keys make no range long.
     std::int64_t total = 0;
@@ -63,27 +73,26 @@ std::expected<std::int64_t, Error> countInRanges(
     for (;;) {
         // In unsigned arithmetic: the keys between the two may pass the signed range.
         const std::uint64_t left =
-            static_cast<std::uint64_t>(*highest) - static_cast<std::uint64_t>(start);
+            static_cast<std::uint64_t>(**highest) - static_cast<std::uint64_t>(start);
         const std::int64_t end = static_cast<std::uint64_t>(span - 1) >= left
-                                     ? *highest
+                                     ? **highest
                                      : start + (span - 1);
-        auto counted = run(between, {start, end});
-        if (!counted) return std::unexpected(counted.error());
-        const std::int64_t rows = counted->value_or(0);
-        total += rows;
-        if (end == *highest) break;
+        const auto rows = count(between, {start, end});
+        if (!rows) return std::unexpected(rows.error());
+        total += *rows;
+        if (end == **highest) break;
         start = end + 1;
         // At most four times as wide as the last, and at least one key.
         const long double scaled = static_cast<long double>(span) *
                                    static_cast<long double>(rangeRows) /
-                                   static_cast<long double>(std::max<std::int64_t>(rows, 1));
+                                   static_cast<long double>(std::max<std::int64_t>(*rows, 1));
         span = static_cast<std::int64_t>(
             std::clamp<long double>(scaled, 1, std::min<long double>(4.0L * span, 1e18L)));
     }
     // Rows given keys past the highest while the count ran.
-    auto later = run(beyond, {*highest});
+    const auto later = count(beyond, {**highest});
     if (!later) return std::unexpected(later.error());
-    return total + later->value_or(0);
+    return total + *later;
 }
 
 }  // namespace tablegrowth

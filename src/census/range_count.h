@@ -9,11 +9,20 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/error.h"
 #include "mysql/database.h"
 
 namespace tablegrowth {
+
+/// The one row of a statement that counts the rows of table `name` (`sql` with `values`
+/// bound), its result on that row: "counting the rows of NAME returned no row" where it has
+/// none. Fails as the handle does.
+[[nodiscard]] std::expected<Rows, Error> countedRow(Database& database, std::string_view sql,
+                                                    const std::vector<BoundValue>& values,
+                                                    const std::string& name);
 
 /// The rows of `schema`.`name` counted in ranges of the integer column `key`
 /// (catalog/counting_keys.h), one statement a range, each autocommitted on its own: first

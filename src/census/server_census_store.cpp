@@ -75,12 +75,10 @@ std::expected<std::int64_t, Error> ServerCensusStore::countRows(const std::strin
 
 std::expected<std::int64_t, Error> ServerCensusStore::countWhole(const std::string& schema,
                                                                  const std::string& name) {
-    auto rows = database_.query("SELECT COUNT(*) FROM " + quotedIdentifier(schema) + "." +
-                                quotedIdentifier(name));
+    const std::string sql =
+        "SELECT COUNT(*) FROM " + quotedIdentifier(schema) + "." + quotedIdentifier(name);
+    auto rows = countedRow(database_, sql, {}, name);
     if (!rows) return std::unexpected(rows.error());
-    auto found = rows->next();
-    if (!found) return std::unexpected(found.error());
-    if (!*found) return std::unexpected(Error{"counting the rows of " + name + " returned no row"});
     auto count = rows->integer(0);
     if (!count) return std::unexpected(count.error());
     rows->close();

@@ -5,9 +5,13 @@
 
 namespace tablegrowth {
 
+std::uint64_t keysUsed(const AutoIncrementKey& key) {
+    return key.next > 0 ? key.next - 1 : 0;
+}
+
 double keyShareUsed(const AutoIncrementKey& key) {
     if (key.maximum == 0) return 1.0;
-    const std::uint64_t used = key.next > 0 ? key.next - 1 : 0;
+    const std::uint64_t used = keysUsed(key);
     return static_cast<double>(static_cast<long double>(used) /
                                static_cast<long double>(key.maximum));
 }

@@ -15,6 +15,9 @@ namespace tablegrowth {
 /// How far ahead the report shows a forecast, in days.
 inline constexpr int kForecastDays = 365;
 
+/// The keys a key has used: the values below its next one.
+[[nodiscard]] std::uint64_t keysUsed(const AutoIncrementKey& key);
+
 /// The share of its keys a key has used, 0 to 1: the values below the next one.
 [[nodiscard]] double keyShareUsed(const AutoIncrementKey& key);
 

@@ -55,7 +55,7 @@ std::vector<std::string> capacityNotes(const GrowthSummary& summary) {
 }
 
 std::string keyShareText(const AutoIncrementKey& key) {
-    const std::uint64_t used = key.next > 0 ? key.next - 1 : 0;
+    const std::uint64_t used = keysUsed(key);
     const long double share =
         key.maximum == 0 ? 100.0L
                          : 100.0L * static_cast<long double>(used) /
@@ -71,7 +71,7 @@ std::string keyShareText(const AutoIncrementKey& key) {
 }
 
 std::string keysLeftText(const AutoIncrementKey& key) {
-    const std::uint64_t used = key.next > 0 ? key.next - 1 : 0;
+    const std::uint64_t used = keysUsed(key);
     if (used >= key.maximum || 1000 * (key.maximum - used) >= key.maximum) return "";
     return groupedDigits(std::to_string(key.maximum - used)) + " left";
 }
